@@ -1,0 +1,28 @@
+#include "app/Pictures.h"
+
+#include <QPainter>
+
+QPixmap dialPicture(DialPicture kind)
+{
+    constexpr int kSize = 32;
+    const int rim = kind == DialPicture::StartUp ? 1 : 2;
+    const QColor face = kind == DialPicture::Armed ? QColor(0, 255, 0) : QColor(Qt::white);
+
+    QPixmap picture(kSize, kSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF dial(rim / 2.0, rim / 2.0, kSize - rim, kSize - rim);
+    painter.setPen(QPen(Qt::black, rim));
+    painter.setBrush(face);
+    painter.drawEllipse(dial);
+
+    // Long hand to 12, short thick hand to about half past one.
+    const QPointF centre(kSize / 2.0, kSize / 2.0);
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre, QPointF(centre.x(), 5));
+    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre, centre + QPointF(6, -6));
+    return picture;
+}

@@ -1,0 +1,8 @@
+#include "app/Startup.h"
+#include "platform/Application.h"
+
+int main(int argc, char** argv)
+{
+    platform::Application app(argc, argv);
+    return runProgram();
+}

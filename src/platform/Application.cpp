@@ -1,0 +1,56 @@
+#include "platform/Application.h"
+
+#include "platform/Error.h"
+#include "platform/MessageBox.h"
+
+namespace platform {
+
+namespace {
+QString g_title;
+QString g_helpFile;
+} // namespace
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // Hiding the main window in the tray or closing a secondary window must
+    // never end the program; only the main window's confirmed close does.
+    setQuitOnLastWindowClosed(false);
+}
+
+QString Application::title() { return g_title; }
+void Application::setTitle(const QString& title) { g_title = title; }
+QString Application::helpFile() { return g_helpFile; }
+void Application::setHelpFile(const QString& path) { g_helpFile = path; }
+
+void Application::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QString Application::errorBoxText(QString text)
+{
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    return text;
+}
+
+void Application::showException(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const Error*>(&error);
+    const QString text = own ? own->text() : QString::fromLocal8Bit(error.what());
+    messageBox(errorBoxText(text), title(), MB_OK | MB_ICONERROR);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // Last line of defence for errors thrown from event overrides.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showException(error);
+        return false;
+    }
+}
+
+} // namespace platform

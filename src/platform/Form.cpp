@@ -1,0 +1,44 @@
+#include "platform/Form.h"
+
+#include "platform/Controls.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace platform {
+
+Form::Form(const QString& caption, QSize clientSize, Buttons buttons)
+    : QWidget(nullptr)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (buttons == Buttons::MinimiseAndClose)
+        flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(caption);
+    setFont(sansFont(11));
+    setClientSize(clientSize);
+}
+
+void Form::setClientSize(QSize size)
+{
+    setFixedSize(size);
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !shownBefore_) {
+        shownBefore_ = true;
+        const QSize screen = primaryScreenSize();
+        const QSize outer = frameGeometry().size();
+        move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+    }
+    QWidget::setVisible(visible);
+}
+
+QSize primaryScreenSize()
+{
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+} // namespace platform

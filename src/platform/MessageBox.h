@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// Flags and answers of the modal message box, as the desktop's API names them.
+enum MessageBoxFlags : int {
+    MB_OK = 0x0,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+};
+
+enum MessageBoxAnswer : int {
+    IDOK = 1,
+    IDYES = 6,
+    IDNO = 7,
+};
+
+// Shows an application-modal box and returns the pressed button. Events keep
+// being dispatched while it is open. A Yes/No box has no escape: Escape and
+// the box's close button do nothing.
+int messageBox(const QString& text, const QString& caption, int flags);
+
+// The "Ошибка" box for the program's own errors.
+void errorBox(const QString& text);
+
+// Seam for tests: while set, boxes are not shown; the answerer sees each
+// request and gives the answer.
+struct BoxRequest {
+    QString text;
+    QString caption;
+    int flags;
+};
+using BoxAnswerer = std::function<int(const BoxRequest&)>;
+void setBoxAnswerer(BoxAnswerer answerer);
+
+} // namespace platform
