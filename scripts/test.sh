@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/scripts/deps.sh"
+install_missing "${BUILD_PACKAGES[@]}" xvfb xauth openbox xdotool wmctrl x11-utils
+build_project build -DBUILD_TESTING=ON
+cd "$ROOT/build"
+ctest --output-on-failure --timeout 300

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real program under a window manager: its title, client size, fixed
+# frame, stay-on-top state and the question on every close.
+set -euo pipefail
+BIN=$(realpath "$1")
+. "$(dirname "$0")/x11session.sh"
+start_session
+
+cd "$SESSION_DIR"
+"$BIN" 2>/dev/null &
+APP=$!
+PIDS+=($APP)
+
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
+[ -n "$main" ] || fail "main window not shown"
+[ "$(xdotool getwindowname "$main")" = "Звонибор" ] || fail "title"
+
+geometry() { xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
+read -r x y w h <<<"$(geometry)"
+[ "$w" = 200 ] && [ "$h" = 290 ] || fail "client size ${w}x$h"
+hints=$(xprop -id "$main" WM_NORMAL_HINTS)
+grep -q 'minimum size: 200 by 290' <<<"$hints" && grep -q 'maximum size: 200 by 290' <<<"$hints" \
+    || fail "window is resizable: $hints"
+xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "window can be maximised"
+# Centred on the 1024x768 screen, give or take the frame.
+[ $(( (x + 100 - 512) ** 2 < 400 )) = 1 ] && [ $(( (y + 145 - 384) ** 2 < 900 )) = 1 ] \
+    || fail "not centred: $x,$y"
+echo "ok: title, size, fixed frame, centred"
+
+above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+not_above() { ! above; }
+# "Поверх всех" sits at 10,41 in the window.
+xdotool mousemove --window "$main" 20 49 click 1
+wait_for above || fail "not kept on top"
+[ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
+xwininfo -id "$main" | grep -q IsViewable || fail "hidden by stay-on-top"
+xdotool mousemove --window "$main" 20 49 click 1
+wait_for not_above || fail "still on top"
+[ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
+echo "ok: stay on top in place, same window"
+
+question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
+question_gone() { [ -z "$(question)" ]; }
+
+# Alt+F4 asks; Escape and the box's close button do nothing; No keeps the program.
+xdotool windowactivate --sync "$main"
+xdotool key --clearmodifiers alt+F4
+wait_for question >/dev/null || fail "Alt+F4 did not ask"
+box=$(question)
+xdotool windowactivate --sync "$box"
+xdotool key Escape
+wmctrl -i -c "$box"
+sleep 0.5
+[ -n "$(question)" ] || fail "Escape or the box's close button answered the question"
+xdotool windowactivate --sync "$box"
+xdotool key Tab space
+wait_for question_gone || fail "No did not close the question"
+kill -0 "$APP" || fail "No ended the program"
+xwininfo -id "$main" | grep -q IsViewable || fail "No hid the window"
+echo "ok: Alt+F4 asks, Escape and close ignored, No keeps running"
+
+# The close button's request asks again; Yes, the default, ends with code 0.
+wmctrl -i -c "$main"
+wait_for question >/dev/null || fail "closing did not ask"
+xdotool windowactivate --sync "$(question)"
+xdotool key Return
+code=0
+timeout 10 tail --pid="$APP" -f /dev/null || fail "Yes did not end the program"
+wait "$APP" || code=$?
+[ "$code" = 0 ] || fail "exit code $code"
+echo "ok: Yes ends the program with code 0"
