@@ -13,7 +13,12 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+    fonts-dejavu-core fp-utils)
+# What the program needs at run time beyond its libraries: a sound server.
+RUN_PACKAGES=(pulseaudio qt6-qpa-plugins)
+# What the tests drive the real program with.
+TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils trayer pulseaudio pulseaudio-utils sox)
 
 # Configures and builds into $1 (default: build) from the project root.
 build_project() {
