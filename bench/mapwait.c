@@ -15,6 +15,7 @@
  * so the program is never orphaned. The program's stdout goes to our stderr.
  * Exit: 0 after the program ended once ready, 2 on timeout, 3 if the program
  * died before its window appeared, 1 on other errors.
+ * MAPWAIT_DEBUG=1 in the environment lists every X event on stderr.
  */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -367,8 +368,10 @@ int main(int argc, char **argv)
         if (n > 0 && (pf[0].revents & POLLIN)) {
             unsigned char sig;
             while (read(sigpipe_fd[0], &sig, 1) == 1) {
-                if (sig == SIGTERM || sig == SIGINT)
+                if (sig == SIGTERM || sig == SIGINT) {
+                    fprintf(stderr, "mapwait: passing SIGTERM to the program\n");
                     kill(-child, SIGTERM);
+                }
             }
             if (waitpid(child, &status, WNOHANG) == child)
                 child_gone = 1;
@@ -376,8 +379,13 @@ int main(int argc, char **argv)
     }
     if (!child_gone)
         waitpid(child, &status, 0);
+    /* Tells an expected stop from an outside kill or a crash. */
+    if (WIFSIGNALED(status))
+        fprintf(stderr, "mapwait: program %d ended by signal %d\n", (int)child, WTERMSIG(status));
+    else
+        fprintf(stderr, "mapwait: program %d exited with status %d\n", (int)child, WEXITSTATUS(status));
     if (!ready) {
-        fprintf(stderr, "mapwait: program ended (status 0x%x) before its window appeared\n", status);
+        fprintf(stderr, "mapwait: ... before its window appeared\n");
         return 3;
     }
     return 0;

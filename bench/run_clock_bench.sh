@@ -19,7 +19,10 @@ die() { echo "run_clock_bench: $*" >&2; exit 1; }
 
 [[ -x $RUN_DIR/$PROG ]] || die "no executable $RUN_DIR/$PROG (build it first)"
 [[ $SECONDS_IDLE =~ ^[0-9]+([.][0-9]+)?$ ]] || die "BENCH_SECONDS must be a number"
+[[ $SETTLE =~ ^[0-9]+([.][0-9]+)?$ ]] || die "BENCH_SETTLE must be a number"
 [[ $RUNS =~ ^[1-9][0-9]*$ ]] || die "BENCH_RUNS must be a positive integer"
+[[ $WARMUP =~ ^[0-9]+$ ]] || die "BENCH_WARMUP must be an integer"
+[[ $MAP_TIMEOUT =~ ^[1-9][0-9]*$ ]] || die "BENCH_MAP_TIMEOUT must be a positive integer"
 
 # --- tools, installed only when missing ------------------------------------
 need=()
@@ -111,7 +114,7 @@ start_app() {
         esac
     done
     exec 4<&-
-    [[ -n $ready ]] || die "the window \"$TITLE\" was not mapped"
+    [[ -n $ready && -n $APP_PID ]] || die "the window \"$TITLE\" was not mapped"
 }
 
 stop_app() {
@@ -149,6 +152,9 @@ ctx_switches() {
 
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 
+# The build folder may be rebuilt by someone else while we run.
+bin_sum=$(sha256sum "$RUN_DIR/$PROG" | cut -c1-12)
+
 # --- 1. start-up time ------------------------------------------------------
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "start-up: $WARMUP warm-up + $RUNS measured runs on $DISPLAY" >&2
@@ -167,6 +173,9 @@ for ((i = 1; i <= WARMUP + RUNS; i++)); do
         echo "$shown_ms" >>"$TMP/shown_ms"
     fi
 done
+if grep -q 'already mapped when seen' "$TMP/program.log"; then
+    echo "note: a window was mapped before mapwait could watch it; that run's time is late" >&2
+fi
 map_med=$(median <"$TMP/map_ms")
 map_min=$(sort -n "$TMP/map_ms" | head -n1)
 map_max=$(sort -n "$TMP/map_ms" | tail -n1)
@@ -177,10 +186,13 @@ echo "idle: settling ${SETTLE} s, then measuring ${SECONDS_IDLE} s" >&2
 start_app
 pause "$SETTLE"
 hz=$(getconf CLK_TCK)
+[[ -d /proc/$APP_PID ]] || die "the program ended before the measurement"
 t0=$(mono_ns)
 cpu0=$(cpu_ticks "$APP_PID")
 read -r vol0 inv0 thr0 < <(ctx_switches "$APP_PID")
 pause "$SECONDS_IDLE"
+# Something else may have ended it (e.g. a kill by name from another session).
+[[ -d /proc/$APP_PID ]] || die "the program ended during the measurement"
 t1=$(mono_ns)
 cpu1=$(cpu_ticks "$APP_PID")
 read -r vol1 inv1 thr1 < <(ctx_switches "$APP_PID")
@@ -192,11 +204,16 @@ if [[ $thr0 != "$thr1" ]]; then
     echo "note: thread count changed ($thr0 -> $thr1); switches of ended threads are lost" >&2
 fi
 
+if [[ $(sha256sum "$RUN_DIR/$PROG" | cut -c1-12) != "$bin_sum" ]]; then
+    echo "note: $RUN_DIR/$PROG changed during the bench; figures mix two builds" >&2
+    bin_sum="$bin_sum (changed during the bench)"
+fi
+
 # --- table -----------------------------------------------------------------
 awk -v runs="$RUNS" -v mmed="$map_med" -v mmin="$map_min" -v mmax="$map_max" \
     -v smed="$shown_med" -v t0="$t0" -v t1="$t1" -v c0="$cpu0" -v c1="$cpu1" -v hz="$hz" \
     -v v0="$vol0" -v v1="$vol1" -v i0="$inv0" -v i1="$inv1" -v rss="$rss" -v hwm="$hwm" \
-    -v thr="$threads" -v load="$load_before" 'BEGIN {
+    -v thr="$threads" -v load="$load_before" -v bin="$bin_sum" 'BEGIN {
     el = (t1 - t0) / 1e9
     cpu = (c1 - c0) / hz
     printf "\n%-48s %s\n", "figure", "value"
@@ -211,4 +228,5 @@ awk -v runs="$RUNS" -v mmed="$map_med" -v mmin="$map_min" -v mmax="$map_max" \
     printf "%-48s %d kB\n", "VmHWM at end", hwm
     printf "%-48s %d\n", "threads at end", thr
     printf "%-48s %s\n", "load average before the runs", load
+    printf "%-48s %s\n", "program sha256 (first 12 hex)", bin
 }'
