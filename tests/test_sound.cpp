@@ -1,0 +1,322 @@
+#include "platform/RepeatTimer.h"
+#include "platform/Sound.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+using platform::RepeatTimer;
+
+namespace {
+
+QTimer* countdown(RepeatTimer& timer) { return timer.findChild<QTimer*>(); }
+
+// Spins (without running events) until the countdown has run down by `ms`, so
+// that a restart shows in remainingTime().
+void runDown(RepeatTimer& timer, int ms)
+{
+    const int start = countdown(timer)->remainingTime();
+    QElapsedTimer clock;
+    clock.start();
+    while (countdown(timer)->remainingTime() > start - ms && clock.elapsed() < 5000) {
+    }
+}
+
+void spin(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+    }
+}
+
+// Runs events until a reference timer of `ms` has expired `count` times.
+void runEventsFor(int count, int ms = 5)
+{
+    RepeatTimer reference;
+    QEventLoop loop;
+    int expiries = 0;
+    QObject::connect(&reference, &RepeatTimer::OnTimer, [&] {
+        if (++expiries == count)
+            loop.quit();
+    });
+    reference.setInterval(ms);
+    reference.setEnabled(true);
+    loop.exec();
+}
+
+struct RecordingPlayer : platform::SoundPlayer {
+    QStringList played;
+    void playAsync(const QString& path) override { played << path; }
+};
+
+} // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timerStartsOffWithOneSecond();
+    void writes_data();
+    void writes();
+    void zeroIntervalNeverFires();
+    void expiresWhileEnabled();
+    void expiriesDoNotPileUp();
+    void expiryNeverNestsInItsOwnHandler();
+
+    void fileExists_data();
+    void fileExists();
+
+    void installedPlayerTakesRequests();
+    void realPlayerWithoutSoundServer_data();
+    void realPlayerWithoutSoundServer();
+};
+
+void TestSound::timerStartsOffWithOneSecond()
+{
+    RepeatTimer timer;
+    QCOMPARE(timer.Enabled(), false);
+    QCOMPARE(timer.Interval(), 1000);
+    QVERIFY(!countdown(timer)->isActive());
+    QCOMPARE(countdown(timer)->timerType(), Qt::PreciseTimer);
+}
+
+// Starting from a running 60 s countdown that has run down a little: `write`
+// names what is written, `restarted` whether the countdown starts afresh.
+void TestSound::writes_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("restarted");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("Enabled on again") << "on" << true << false << 60000;
+    QTest::newRow("the same Interval") << "60000" << true << false << 60000;
+    QTest::newRow("another Interval") << "90000" << true << true << 90000;
+    QTest::newRow("off and on") << "off,on" << true << true << 60000;
+    QTest::newRow("Interval away and back") << "30000,60000" << true << true << 60000;
+    QTest::newRow("off") << "off" << false << false << 60000;
+    QTest::newRow("off, then another Interval") << "off,90000" << false << false << 90000;
+    QTest::newRow("Interval 0") << "0" << false << false << 0;
+}
+
+void TestSound::writes()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, running);
+    QFETCH(bool, restarted);
+    QFETCH(int, interval);
+
+    RepeatTimer timer;
+    timer.setInterval(60000);
+    timer.setEnabled(true);
+    runDown(timer, 50);
+    const int before = countdown(timer)->remainingTime();
+    QVERIFY(before <= 59950);
+
+    for (const QString& value : write.split(u',')) {
+        if (value == QLatin1String("on") || value == QLatin1String("off"))
+            timer.setEnabled(value == QLatin1String("on"));
+        else
+            timer.setInterval(value.toInt());
+    }
+    QCOMPARE(timer.Interval(), interval);
+    QCOMPARE(countdown(timer)->isActive(), running);
+    if (!running)
+        return;
+    const int after = countdown(timer)->remainingTime();
+    if (restarted)
+        QVERIFY2(after >= interval - 10, qPrintable(QString::number(after)));
+    else
+        QVERIFY2(after <= before, qPrintable(QString::number(after)));
+}
+
+void TestSound::zeroIntervalNeverFires()
+{
+    RepeatTimer timer;
+    int expiries = 0;
+    connect(&timer, &RepeatTimer::OnTimer, [&] { ++expiries; });
+    timer.setInterval(0);
+    timer.setEnabled(true);
+    runEventsFor(10, 2);
+    QCOMPARE(expiries, 0);
+
+    timer.setInterval(2);
+    QTRY_VERIFY_WITH_TIMEOUT(expiries > 0, 5000);
+}
+
+void TestSound::expiresWhileEnabled()
+{
+    RepeatTimer timer;
+    int expiries = 0;
+    connect(&timer, &RepeatTimer::OnTimer, [&] { ++expiries; });
+    timer.setInterval(2);
+    runEventsFor(5);
+    QCOMPARE(expiries, 0);
+
+    timer.setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(expiries >= 3, 5000);
+    timer.setEnabled(false);
+    const int stoppedAt = expiries;
+    runEventsFor(5);
+    QCOMPARE(expiries, stoppedAt);
+}
+
+void TestSound::expiriesDoNotPileUp()
+{
+    RepeatTimer timer;
+    int expiries = 0;
+    connect(&timer, &RepeatTimer::OnTimer, [&] { ++expiries; });
+    timer.setInterval(40);
+    timer.setEnabled(true);
+    // The thread is busy for ten intervals; then only one expiry is due.
+    spin(400);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(expiries, 1);
+}
+
+void TestSound::expiryNeverNestsInItsOwnHandler()
+{
+    // A handler that runs events for a while, as an error box does.
+    RepeatTimer timer;
+    int depth = 0, deepest = 0, expiries = 0;
+    connect(&timer, &RepeatTimer::OnTimer, [&] {
+        ++expiries;
+        deepest = qMax(deepest, ++depth);
+        if (expiries == 1)
+            runEventsFor(10, 2);
+        --depth;
+    });
+    timer.setInterval(2);
+    timer.setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(expiries >= 2, 5000);
+    QCOMPARE(deepest, 1);
+}
+
+void TestSound::fileExists_data()
+{
+    QTest::addColumn<QString>("cwd");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("file") << "." << "wav\\Alarm 1.wav" << true;
+    QTest::newRow("file, forward slash") << "." << "wav/Alarm 1.wav" << true;
+    QTest::newRow("empty file") << "." << "wav\\empty.wav" << true;
+    QTest::newRow("file, absolute") << "." << "<root>/wav/Alarm 1.wav" << true;
+    QTest::newRow("file, from another folder") << "wav" << "..\\wav\\Alarm 1.wav" << true;
+    QTest::newRow("relative to the current folder") << "wav" << "wav\\Alarm 1.wav" << false;
+    QTest::newRow("folder named like a file") << "." << "wav\\Alarm 2.wav" << false;
+    QTest::newRow("missing") << "." << "wav\\Alarm 9.wav" << false;
+    QTest::newRow("empty name") << "." << "wav\\.wav" << false;
+    QTest::newRow("the folder itself") << "." << "wav" << false;
+    QTest::newRow("empty path") << "." << "" << false;
+    QTest::newRow("dangling link") << "." << "wav\\gone.wav" << true;
+}
+
+void TestSound::fileExists()
+{
+    QFETCH(QString, cwd);
+    QFETCH(QString, path);
+    QFETCH(bool, exists);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath(QStringLiteral("wav/Alarm 2.wav")));
+    QFile file(dir.filePath(QStringLiteral("wav/Alarm 1.wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
+    file.close();
+    QFile empty(dir.filePath(QStringLiteral("wav/empty.wav")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.wav")),
+                        dir.filePath(QStringLiteral("wav/gone.wav"))));
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.filePath(cwd)));
+    const bool found = platform::fileExists(path.replace(QLatin1String("<root>"), root.path()));
+    QDir::setCurrent(previous);
+    QCOMPARE(found, exists);
+}
+
+void TestSound::installedPlayerTakesRequests()
+{
+    RecordingPlayer fake;
+    platform::installSoundPlayer(&fake);
+    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"));
+    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"));
+    platform::installSoundPlayer(nullptr);
+    QCOMPARE(fake.played, QStringList(2, QStringLiteral("wav\\Alarm 3.wav")));
+
+    platform::SoundPlayer& real = platform::soundPlayer();
+    QVERIFY(&real != &fake);
+    QCOMPARE(&platform::soundPlayer(), &real);
+}
+
+// Unplayable files, made from a shipped sound: `keep` bytes of it (all when
+// negative), then `patchAt` overwritten with the 32-bit `patch` (if not 0).
+void TestSound::realPlayerWithoutSoundServer_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<int>("patchAt");
+    QTest::addColumn<quint32>("patch");
+    QTest::newRow("the sound") << -1 << 0 << 0u;
+    QTest::newRow("missing file") << -2 << 0 << 0u;
+    QTest::newRow("empty file") << 0 << 0 << 0u;
+    QTest::newRow("RIFF header only") << 12 << 0 << 0u;
+    QTest::newRow("no sound data") << 36 << 0 << 0u;
+    QTest::newRow("sound data missing") << 44 << 0 << 0u;
+    QTest::newRow("cut short") << 20000 << 0 << 0u;
+    QTest::newRow("not RIFF") << -1 << 0 << 0x20746f4eu;
+    QTest::newRow("empty sound") << 44 << 40 << 0u;
+    QTest::newRow("unknown encoding") << -1 << 20 << 0x10055u;
+}
+
+// main() points the process at a sound server that does not exist: each
+// request returns at once, events keep flowing, and a request after an
+// unplayable file is served as promptly.
+void TestSound::realPlayerWithoutSoundServer()
+{
+    QFETCH(int, keep);
+    QFETCH(int, patchAt);
+    QFETCH(quint32, patch);
+
+    QFile sound(QStringLiteral(ALARM_SOUND));
+    QVERIFY(sound.open(QIODevice::ReadOnly));
+    QByteArray bytes = sound.readAll();
+    QVERIFY(bytes.size() > 20000);
+    if (keep >= 0)
+        bytes.truncate(keep);
+    if (patchAt || patch)
+        qToLittleEndian(patch, bytes.data() + patchAt);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sound.wav"));
+    QFile file(path);
+    if (keep != -2)
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    QElapsedTimer clock;
+    for (const QString& request : {path, QStringLiteral(ALARM_SOUND), path}) {
+        clock.start();
+        platform::soundPlayer().playAsync(request);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        clock.start();
+        runEventsFor(10);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/zvonibor-test/native");
+    // A request that blocks fails its test in a minute rather than at the end of all.
+    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+    QCoreApplication app(argc, argv);
+    TestSound test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_sound.moc"
