@@ -1,15 +1,18 @@
+#include "Fixtures.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
 #include "platform/Application.h"
+#include "platform/Modal.h"
 #include "platform/Controls.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -20,24 +23,6 @@
 using namespace platform;
 
 namespace {
-
-// Answers message boxes from a script and keeps what they asked.
-struct BoxScript {
-    QList<int> answers;
-    QList<BoxRequest> asked;
-    std::function<void()> onAsk;
-
-    BoxScript()
-    {
-        setBoxAnswerer([this](const BoxRequest& request) {
-            asked << request;
-            if (onAsk)
-                onAsk();
-            return answers.isEmpty() ? IDOK : answers.takeFirst();
-        });
-    }
-    ~BoxScript() { setBoxAnswerer(nullptr); }
-};
 
 QWidget* control(const char* name)
 {
@@ -75,6 +60,7 @@ private slots:
     void checkBoxKeyRule();
     void closeAsksAndOnlyYesEnds();
     void questionBoxHasNoEscape();
+    void modalBoxLeavesTrayMenuUsable();
     void errorBoxText_data();
     void errorBoxText();
     void errorsInHandlersAreShown();
@@ -169,7 +155,10 @@ void TestMainWindow::formDefinition()
     QCOMPARE(w->toolTip(), hint);
     QCOMPARE(w->font().pixelSize(), fontPixels);
     QCOMPARE(w->font().bold(), bold);
-    QVERIFY(w->isEnabled());
+    // Start-up leaves the interval fields disabled until that mode is chosen.
+    const QStringList disabledAtStart{QStringLiteral("SpinEdit4"), QStringLiteral("SpinEdit5"),
+        QStringLiteral("SpinEdit6")};
+    QCOMPARE(w->isEnabled(), !disabledAtStart.contains(name));
 }
 
 void TestMainWindow::windowsAndFrames()
@@ -188,9 +177,13 @@ void TestMainWindow::windowsAndFrames()
     for (const Expected& e : windows) {
         QVERIFY(e.window);
         QCOMPARE(e.window->windowTitle(), e.caption);
-        QCOMPARE(e.window->size(), e.client);
-        QCOMPARE(e.window->minimumSize(), e.client);
-        QCOMPARE(e.window->maximumSize(), e.client);
+        // The about window may widen for a wide desktop font, never shrink.
+        if (e.window == Fabout)
+            QVERIFY(e.window->width() >= e.client.width() && e.window->height() == e.client.height());
+        else
+            QCOMPARE(e.window->size(), e.client);
+        QCOMPARE(e.window->minimumSize(), e.window->size());
+        QCOMPARE(e.window->maximumSize(), e.window->size());
         QVERIFY(e.window->isHidden());
         const Qt::WindowFlags flags = e.window->windowFlags();
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -416,7 +409,7 @@ void TestMainWindow::questionBoxHasNoEscape()
     QList<int> buttons;
     bool openAfterEscapeAndClose = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QMessageBox*>(platform::currentModal());
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), QStringLiteral("Подтверждение"));
         QCOMPARE(box->icon(), QMessageBox::Question);
@@ -435,6 +428,34 @@ void TestMainWindow::questionBoxHasNoEscape()
     QCOMPARE(answer, int(IDNO));
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(buttons, QList<int>({int(QMessageBox::Yes), int(QMessageBox::No)}));
+}
+
+void TestMainWindow::modalBoxLeavesTrayMenuUsable()
+{
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Button3Click(); // compact
+    bool clickSwallowed = false;
+    bool menuWorked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(platform::currentModal());
+        QVERIFY(box);
+        // The main window waits for the box...
+        QTest::mouseClick(Form1->CheckBox4, Qt::LeftButton);
+        clickSwallowed = !Form1->CheckBox4->isChecked();
+        // ...but the tray menu's commands run at once.
+        QMenu* menu = Form1->PopupMenu1;
+        menu->popup(QPoint(10, 10));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Form1->N4).center());
+        menuWorked = !Form1->isCompact();
+        box->button(QMessageBox::No)->click();
+    });
+    messageBox(QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
+    QVERIFY(clickSwallowed);
+    QVERIFY(menuWorked);
+    // Once the box is gone the window takes input again.
+    QTest::mouseClick(Form1->CheckBox4, Qt::LeftButton);
+    QVERIFY(Form1->CheckBox4->isChecked());
 }
 
 void TestMainWindow::errorBoxText_data()

@@ -1,14 +1,91 @@
 #include "actions/Unit2.h"
 
+#include "app/Pictures.h"
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// One line, centred and clipped at both edges; "&" marks a mnemonic.
+class MessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+        // A wider text overflows on both sides evenly, then is clipped.
+        const int wide = std::max(width(), fontMetrics().horizontalAdvance(text()) + 2);
+        const QRect line((width() - wide) / 2, 0, wide, height());
+        painter.drawText(line, flags, text());
+    }
+};
+
+QLabel* picture(QWidget* parent, const char* name, int left)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(QLatin1String(name));
+    image->setGeometry(left, 13, 32, 32);
+    image->setAlignment(Qt::AlignCenter);
+    image->setPixmap(stopPicture());
+    return image;
+}
+
+} // namespace
 
 TForm2::TForm2()
     : platform::Form(QStringLiteral("Будильник"), QSize(500, 61), platform::Form::Buttons::CloseOnly)
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
-    setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(silver);
+    platform::setBackground(this, QColor(192, 192, 192));
+
+    Label1 = new MessageLabel(kDefaultMessage, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(70, 10, 360, 20);
+    Label1->setFont(platform::sansFont(13, true));
+    Image1 = picture(this, "Image1", 20);
+    Image2 = picture(this, "Image2", 444);
+    Button1 = new QPushButton(QStringLiteral("Выключить"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(212, 35, 75, 20);
+    // The only control that takes the focus: Enter and Space press it.
+    Button1->setAutoDefault(true);
+    Button1->setDefault(true);
+    Button1->setFocus();
+    connect(Button1, &QPushButton::clicked, this, platform::guarded([this] { Button1Click(); }));
+}
+
+void TForm2::FormShow()
+{
+    platform::setStaysOnTop(this, true);
+}
+
+void TForm2::Button1Click()
+{
+    close();
+    Form1->CheckBox1->setChecked(false);
+}
+
+void TForm2::FormClose()
+{
+    Form1->CheckBox1->setChecked(false);
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    platform::runGuarded([this] { FormClose(); });
+    event->accept();
 }

@@ -26,3 +26,24 @@ QPixmap dialPicture(DialPicture kind)
     painter.drawLine(centre, centre + QPointF(6, -6));
     return picture;
 }
+
+QPixmap stopPicture()
+{
+    constexpr int kSize = 32;
+    QPixmap picture(kSize, kSize);
+    picture.fill(QColor(192, 192, 192));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(96, 96, 96));
+    painter.drawEllipse(QRectF(4, 4, 27, 27));
+    painter.setPen(QPen(QColor(128, 0, 0), 2));
+    painter.setBrush(QColor(230, 0, 0));
+    painter.drawEllipse(QRectF(2, 2, 26, 26));
+
+    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(10, 10), QPointF(20, 20));
+    painter.drawLine(QPointF(20, 10), QPointF(10, 20));
+    return picture;
+}

@@ -10,3 +10,7 @@ enum class DialPicture {
 };
 
 QPixmap dialPicture(DialPicture kind);
+
+// The stop sign of the alarm message window: a red disc with a dark red rim
+// and a white diagonal cross, shadowed to the lower right, on silver.
+QPixmap stopPicture();

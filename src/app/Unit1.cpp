@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "platform/RepeatTimer.h"
 #include "platform/SpinEdit.h"
 
 #include <QCloseEvent>
@@ -83,7 +84,9 @@ TForm1::TForm1()
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(QIcon(dialPicture(DialPicture::StartUp)));
     buildForm();
+    buildTray();
     connectHandlers();
+    platform::runGuarded([this] { FormCreate(); });
 }
 
 void TForm1::buildForm()
@@ -91,15 +94,14 @@ void TForm1::buildForm()
     using platform::CheckBox;
     using platform::RadioButton;
 
+    Timer1 = new platform::RepeatTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     RxClock1 = place(new TRxClock(this), "RxClock1", {0, 0, kClientWidth, kStripHeight});
     // Children are created in tab order: it also orders the focus chain.
     Button3 = button(RxClock1, "Button3", {182, 2, 15, 36}, QStringLiteral(" < "),
         QStringLiteral("Скрыть"), true);
     Panel5 = panel(RxClock1, "Panel5", {2, 2, 15, 36}, QFrame::Panel | QFrame::Raised);
-    Panel5->setAutoFillBackground(true);
-    QPalette red = Panel5->palette();
-    red.setColor(QPalette::Window, Qt::red);
-    Panel5->setPalette(red);
+    platform::setBackground(Panel5, Qt::red);
 
     Panel1 = panel(this, "Panel1", {0, 40, kClientWidth, 40}, QFrame::NoFrame);
     CheckBox1 = place(new CheckBox(QStringLiteral("Включить звонибор"), Panel1), "CheckBox1",
@@ -133,14 +135,13 @@ void TForm1::buildForm()
         {8, 17, 65, 17}, QStringLiteral("Сигнализировать звонком"));
     CheckBox3 = place(new CheckBox(QStringLiteral("Сообщение"), GroupBox1), "CheckBox3",
         {8, 72, 81, 17}, QStringLiteral("Сигнализировать сообщением"));
-    ComboBox1 = place(new QComboBox(GroupBox1), "ComboBox1", {80, 15, 89, 21},
+    QStringList sounds;
+    for (int i = 1; i <= 8; ++i)
+        sounds << QStringLiteral("Alarm %1").arg(i);
+    ComboBox1 = place(new platform::ComboBox(sounds, GroupBox1), "ComboBox1", {80, 15, 89, 21},
         QStringLiteral("Выбрать звук звонка"));
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
-    ComboBox1->setEditable(true);
     ComboBox1->lineEdit()->setFocusPolicy(Qt::ClickFocus);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    for (int i = 1; i <= 8; ++i)
-        ComboBox1->addItem(QStringLiteral("Alarm %1").arg(i));
     ComboBox1->setCurrentText(QStringLiteral("Alarm 1"));
     Button1 = button(GroupBox1, "Button1", {176, 15, 17, 20}, QStringLiteral(">>"),
         QStringLiteral("Прослушать"), true);
@@ -168,6 +169,10 @@ void TForm1::connectHandlers()
     connect(Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
     connect(CheckBox4, &QCheckBox::toggled, this, guarded([this] { CheckBox4Click(); }));
     connect(CheckBox4, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox4KeyDown(); }));
+    connectArming();
+    connectTimeEntry();
+    connectRingAction();
+    connectMessageAction();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

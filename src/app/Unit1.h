@@ -4,7 +4,9 @@
 
 #include <QFrame>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QGroupBox;
 class QPushButton;
 class QSlider;
@@ -13,7 +15,10 @@ class TRxClock;
 
 namespace platform {
 class CheckBox;
+class ComboBox;
 class RadioButton;
+class RepeatTimer;
+class TrayIcon;
 class SpinEdit;
 } // namespace platform
 
@@ -23,8 +28,16 @@ class TForm1 : public platform::Form {
     Q_OBJECT
 public:
     TForm1();
+    ~TForm1() override;
 
     // Form definition, in declaration order.
+    platform::RepeatTimer* Timer1;
+    QMenu* PopupMenu1;
+    platform::TrayIcon* RxTrayIcon1;
+    QAction* N1;
+    QAction* N2;
+    QAction* N3;
+    QAction* N4;
     QFrame* Panel5;
     TRxClock* RxClock1;
     QPushButton* Button3;
@@ -44,13 +57,46 @@ public:
     platform::SpinEdit* SpinEdit6;
     QGroupBox* GroupBox1;
     platform::CheckBox* CheckBox2;
-    QComboBox* ComboBox1;
+    platform::ComboBox* ComboBox1;
     QPushButton* Button1;
     QSlider* TrackBar1;
     QFrame* Bevel1;
     platform::CheckBox* CheckBox3;
     QPushButton* Button2;
     QPushButton* Button4;
+    QAction* N5;
+    QAction* N6;
+    QAction* N7;
+
+    // Shared by arming and the ring: whether the armed alarm rings, and the
+    // seconds between rings.
+    bool RingArmed = false;
+    int RingDelay = 0;
+
+    // Start-up filling of the time fields and ring settings.
+    void FormCreate();
+    // Alarm time entry: the two modes and the fields' wrap-and-carry rules.
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void SpinEdit1Change();
+    void SpinEdit2Change();
+    void SpinEdit3Change();
+    void SpinEdit4Change();
+    void SpinEdit5Change();
+    void SpinEdit6Change();
+
+    // Ring action.
+    void CheckBox2Click();
+    void CheckBox2KeyDown();
+    void Button1Click();
+    void TrackBar1Change();
+    void Timer1Timer();
+
+    // Message action.
+    void CheckBox3Click();
+    void CheckBox3KeyDown();
+    void Button2Click();
+    void Button4Click();
 
     // View modes and stacking.
     void Button3Click();
@@ -59,6 +105,19 @@ public:
     void CheckBox4KeyDown();
     bool isCompact() const;
 
+    // Tray presence: showing the program again.
+    void RxTrayIcon1Click();
+    void N1Click();
+
+    // Arming, disarming and firing.
+    void CheckBox1Click();
+    void CheckBox1KeyDown();
+    void RxClock1Alarm();
+
+    // About window and help.
+    void N5Click();
+    void N7Click();
+
     // Close confirmation: CanClose arrives true and stays true only on Yes.
     void FormCloseQuery(bool& CanClose);
     void N3Click();
@@ -66,6 +125,7 @@ public:
     void sessionCloseQuery(QSessionManager& manager);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -77,7 +137,18 @@ private:
     void enterFullView();
     void placeToggleButton();
 
+    void buildTray();
+    void connectArming();
+    void connectTimeEntry();
+    void connectRingAction();
+    void connectMessageAction();
+    void arm();
+    void disarm();
+
     bool focusPlaced_ = false;
+    // A ring that falls due while an earlier ring's error box is open is
+    // skipped, so boxes never pile up.
+    bool ringErrorOpen_ = false;
 };
 
 extern TForm1* Form1;

@@ -55,8 +55,7 @@ void TForm1::Button3Click()
 
 void TForm1::N4Click()
 {
-    showNormal();
-    activateWindow();
+    N1Click();
     enterFullView();
 }
 

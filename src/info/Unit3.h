@@ -2,11 +2,35 @@
 
 #include "platform/Form.h"
 
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// The program's maker, as the about window shows them.
+namespace about {
+inline const QString kAuthor = QStringLiteral("Команда Звонибора");
+inline const QString kRightsHolder = QStringLiteral("© 2026 Команда Звонибора");
+inline const QString kHomePage = QStringLiteral("https://zvonibor.example/");
+} // namespace about
+
 // The about window.
 class TFabout : public platform::Form {
     Q_OBJECT
 public:
     TFabout();
+
+    QLabel* Image1;
+    QPushButton* Button1;
+    QGroupBox* GroupBox1;
+    QLabel* Label8;
+
+    void Label8Click();
+
+private:
+    void fitColumns(const QList<QLabel*>& left, const QList<QLabel*>& right);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern TFabout* Fabout;

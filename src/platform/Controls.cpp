@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWindow>
 
 namespace platform {
@@ -12,6 +13,14 @@ QFont sansFont(int pixelSize, bool bold)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+void setBackground(QWidget* widget, const QColor& colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
 }
 
 CheckBox::CheckBox(const QString& caption, QWidget* parent)
@@ -45,6 +54,34 @@ RadioButton::RadioButton(const QString& caption, QWidget* parent)
         if (checked)
             emit Click();
     });
+}
+
+ComboBox::ComboBox(const QStringList& items, QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    addItems(items);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::complete);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+}
+
+void ComboBox::complete(const QString& typed)
+{
+    // Only when text was added at the end; deleting never completes.
+    const bool added = typed.size() > before_.size() && lineEdit()->cursorPosition() == typed.size();
+    before_ = typed;
+    if (!added)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        const QString item = itemText(i);
+        if (item.startsWith(typed, Qt::CaseInsensitive)) {
+            lineEdit()->setText(item);
+            lineEdit()->setSelection(item.size(), typed.size() - item.size());
+            return;
+        }
+    }
 }
 
 void setStaysOnTop(QWidget* window, bool onTop)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QRadioButton>
 
@@ -11,6 +12,9 @@ namespace platform {
 // The desktop's sans-serif at a given pixel height (the forms' 8, 10 and
 // 12 point fonts at 96 dpi).
 QFont sansFont(int pixelSize, bool bold = false);
+
+// Fills a widget's background with a colour of its own.
+void setBackground(QWidget* widget, const QColor& colour);
 
 // A check box whose click handler is its toggled() signal: it runs on every
 // change of state, by the user or from code, and never when the state is
@@ -38,6 +42,20 @@ public:
 
 signals:
     void Click();
+};
+
+// An editable combo box whose typing completes the text to the first item
+// that begins with it, ignoring case, and selects the completed part so that
+// further typing replaces it. Any other text is taken as typed.
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    ComboBox(const QStringList& items, QWidget* parent);
+
+private:
+    void complete(const QString& typed);
+
+    QString before_;
 };
 
 // Keeps a top-level window above others, or releases it, in place: the

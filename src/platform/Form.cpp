@@ -1,11 +1,14 @@
 #include "platform/Form.h"
 
 #include "platform/Controls.h"
+#include "platform/Error.h"
+#include "platform/Modal.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace platform {
+
 
 Form::Form(const QString& caption, QSize clientSize, Buttons buttons)
     : QWidget(nullptr)
@@ -25,8 +28,25 @@ void Form::setClientSize(QSize size)
     setFixedSize(size);
 }
 
+void Form::showModal()
+{
+    if (isVisible())
+        throw Error(QStringLiteral("Cannot make a visible window modal"));
+    execModal(this);
+}
+
+void Form::showModeless()
+{
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
 void Form::setVisible(bool visible)
 {
+    if (visible && isHidden())
+        FormShow();
     if (visible && !shownBefore_) {
         shownBefore_ = true;
         const QSize screen = primaryScreenSize();

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Modal.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -35,7 +37,6 @@ int showBox(const QString& text, const QString& caption, int flags)
     QMessageBox box;
     box.setWindowTitle(caption);
     box.setText(text);
-    box.setWindowModality(Qt::ApplicationModal);
     box.setIcon((flags & MB_ICONQUESTION) ? QMessageBox::Question
                 : (flags & MB_ICONERROR)  ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
@@ -45,12 +46,12 @@ int showBox(const QString& text, const QString& caption, int flags)
         box.setDefaultButton(yes);
         NoEscape filter;
         box.installEventFilter(&filter);
-        box.exec();
+        execModal(&box);
         box.removeEventFilter(&filter);
         return box.clickedButton() == yes ? IDYES : box.clickedButton() == no ? IDNO : 0;
     }
     box.addButton(QMessageBox::Ok);
-    box.exec();
+    execModal(&box);
     return IDOK;
 }
 

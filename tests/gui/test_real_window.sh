@@ -6,13 +6,8 @@ BIN=$(realpath "$1")
 . "$(dirname "$0")/x11session.sh"
 start_session
 
-cd "$SESSION_DIR"
-"$BIN" 2>/dev/null &
-APP=$!
-PIDS+=($APP)
-
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
-[ -n "$main" ] || fail "main window not shown"
+start_program "$BIN"
+main=$MAIN
 [ "$(xdotool getwindowname "$main")" = "Звонибор" ] || fail "title"
 
 geometry() { xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
@@ -39,7 +34,6 @@ wait_for not_above || fail "still on top"
 [ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
 echo "ok: stay on top in place, same window"
 
-question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
 question_gone() { [ -z "$(question)" ]; }
 
 # Alt+F4 asks; Escape and the box's close button do nothing; No keeps the program.
@@ -60,12 +54,5 @@ xwininfo -id "$main" | grep -q IsViewable || fail "No hid the window"
 echo "ok: Alt+F4 asks, Escape and close ignored, No keeps running"
 
 # The close button's request asks again; Yes, the default, ends with code 0.
-wmctrl -i -c "$main"
-wait_for question >/dev/null || fail "closing did not ask"
-xdotool windowactivate --sync "$(question)"
-xdotool key Return
-code=0
-timeout 10 tail --pid="$APP" -f /dev/null || fail "Yes did not end the program"
-wait "$APP" || code=$?
-[ "$code" = 0 ] || fail "exit code $code"
+quit_with_yes
 echo "ok: Yes ends the program with code 0"

@@ -35,3 +35,29 @@ wait_for() {
     for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
     return 1
 }
+
+# Starts the program ($1) from its own folder, where its sounds are, and waits
+# for the main window: sets APP and MAIN.
+start_program() {
+    cd "$(dirname "$1")"
+    "$1" 2>/dev/null &
+    APP=$!
+    PIDS+=($APP)
+    MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
+    [ -n "$MAIN" ] || fail "main window not shown"
+}
+
+question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
+
+# Closes the main window the way its close button does, answers Yes, and
+# checks that the program ends with code 0.
+quit_with_yes() {
+    wmctrl -i -c "$MAIN"
+    wait_for question >/dev/null || fail "closing did not ask"
+    xdotool windowactivate --sync "$(question)"
+    xdotool key Return
+    timeout 10 tail --pid="$APP" -f /dev/null || fail "Yes did not end the program"
+    local code=0
+    wait "$APP" || code=$?
+    [ "$code" = 0 ] || fail "exit code $code"
+}

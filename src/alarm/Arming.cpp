@@ -1,0 +1,117 @@
+#include "actions/RingAction.h"
+#include "actions/Unit2.h"
+#include "alarm/RxClock.h"
+#include "alarm/TimeEntry.h"
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "platform/RepeatTimer.h"
+#include "platform/Sound.h"
+#include "platform/SpinEdit.h"
+#include "platform/TrayIcon.h"
+
+#include <QComboBox>
+
+using platform::guarded;
+
+namespace {
+
+// The interval counted from now, wrapping past midnight; the fraction of the
+// current second is dropped.
+TimeParts afterInterval(TimeParts now, int hours, int minutes, int seconds)
+{
+    TimeParts t{now.hour + hours, now.minute + minutes, now.second + seconds};
+    if (t.second >= 60) {
+        t.second -= 60;
+        t.minute += 1;
+    }
+    if (t.minute >= 60) {
+        t.minute -= 60;
+        t.hour += 1;
+    }
+    if (t.hour >= 24)
+        t.hour -= 24;
+    return t;
+}
+
+} // namespace
+
+void TForm1::connectArming()
+{
+    connect(CheckBox1, &QCheckBox::toggled, this, guarded([this] { CheckBox1Click(); }));
+    connect(CheckBox1, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox1KeyDown(); }));
+    connect(RxClock1, &TRxClock::OnAlarm, this, guarded([this] { RxClock1Alarm(); }));
+}
+
+void TForm1::CheckBox1Click()
+{
+    if (CheckBox1->isChecked())
+        arm();
+    else
+        disarm();
+}
+
+void TForm1::CheckBox1KeyDown()
+{
+    CheckBox1Click();
+}
+
+void TForm1::arm()
+{
+    if (!CheckBox2->isChecked() && !CheckBox3->isChecked()) {
+        platform::errorBox(QStringLiteral("Необходимо указать ДЕЙСТВИЕ"));
+        CheckBox1->setChecked(false);
+        return;
+    }
+    const QString path = SignalFilePath(ComboBox1->currentText());
+    if (!platform::fileExists(path)) {
+        platform::errorBox(missingSoundText(path));
+        CheckBox1->setChecked(false);
+        return;
+    }
+
+    const TimeParts target = RadioButton1->isChecked()
+        ? TimeParts{SpinEdit1->Value(), SpinEdit2->Value(), SpinEdit3->Value()}
+        : afterInterval(CurrentTimeParts(), SpinEdit4->Value(), SpinEdit5->Value(), SpinEdit6->Value());
+    RxClock1->setAlarmHour(quint8(target.hour));
+    RxClock1->setAlarmMinute(quint8(target.minute));
+    RxClock1->setAlarmSecond(quint8(target.second));
+    RxClock1->AlarmEnabled = true;
+
+    RingArmed = CheckBox2->isChecked();
+    Timer1->setEnabled(false);
+    Panel2->setEnabled(false);
+    platform::setBackground(Panel5, QColor(0, 128, 0));
+    const QString text = QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second);
+    RxClock1->setHint(text);
+    RxClock1->setShowHint(true);
+    Panel5->setToolTip(text);
+    RxTrayIcon1->setHint(text);
+    RxTrayIcon1->showListIcon(1);
+}
+
+void TForm1::disarm()
+{
+    RxClock1->AlarmEnabled = false;
+    Timer1->setEnabled(false);
+    RingArmed = false;
+    Panel2->setEnabled(true);
+    platform::setBackground(Panel5, Qt::red);
+    RxClock1->setShowHint(false);
+    Panel5->setToolTip(QString());
+    RxTrayIcon1->setHint(QString());
+    RxTrayIcon1->showListIcon(0);
+}
+
+void TForm1::RxClock1Alarm()
+{
+    RxClock1->AlarmEnabled = false;
+    if (CheckBox2->isChecked()) {
+        Timer1Timer();
+        Timer1->setInterval(RingDelay * 1000);
+        Timer1->setEnabled(true);
+    }
+    if (CheckBox3->isChecked())
+        Form2->showModeless();
+}

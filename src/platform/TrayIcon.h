@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace platform {
+
+// The program's icon in the desktop's notification area, for the whole run.
+// A left click raises OnClick; a right click opens the menu and nothing else.
+// When no notification area is there yet, the icon docks once one appears.
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kLongestTip = 63;
+
+    TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu, QObject* parent);
+
+    QString Hint() const { return hint_; }
+    // The tool tip shows the hint up to its first "|", cut to 63 characters.
+    void setHint(const QString& hint);
+    // Shows entry i of the picture list: 0 idle, 1 armed.
+    void showListIcon(int index);
+    QIcon Icon() const;
+    QString toolTip() const;
+
+    // Whether a notification area really holds the icon, so that hiding the
+    // main window leaves a way back.
+    static bool isShown();
+
+signals:
+    void OnClick();
+
+private:
+    QSystemTrayIcon* icon_;
+    QList<QIcon> icons_;
+    QString hint_;
+};
+
+} // namespace platform

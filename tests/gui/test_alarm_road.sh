@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# One alarm as a person sets it: under openbox with a tray host and a
+# PulseAudio null sink, minimise to the tray and come back, choose the
+# interval mode with four seconds and a five-second delay, arm, see the tray
+# picture turn green, see the message window at the target, hear the rings
+# every five seconds, press "Выключить", hear them stop.
+set -euo pipefail
+BIN=$(realpath "$1")
+. "$(dirname "$0")/x11session.sh"
+start_session
+
+export XDG_RUNTIME_DIR=$SESSION_DIR/xdg HOME=$SESSION_DIR/home
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+unset PULSE_SERVER PULSE_SINK DBUS_SESSION_BUS_ADDRESS
+pulseaudio -D --exit-idle-time=-1 --system=false -n \
+    --load="module-null-sink sink_name=spk" \
+    --load="module-native-protocol-unix auth-anonymous=1"
+wait_for pactl info >/dev/null || fail "pulseaudio did not start"
+PIDS+=("$(cat "$XDG_RUNTIME_DIR/pulse/pid")")
+# The silent stream keeps the monitor running in real time while recording.
+pacat -p --raw -d spk </dev/zero &
+PIDS+=($!)
+trayer --edge bottom --align right --SetDockType true --widthtype pixel --width 100 --height 24 &
+PIDS+=($!)
+
+now() { date +%s.%N; }
+REC=$SESSION_DIR/rings.raw
+parec -d spk.monitor --latency-msec=10 --raw --format=s16le --rate=8000 --channels=1 >"$REC" &
+RECORDER=$!
+PIDS+=($RECORDER)
+
+start_program "$BIN"
+main=$MAIN
+
+tray_icon() {
+    for w in $(xdotool search --classname zvonibor); do
+        [ "$w" = "$main" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -le 32 ] && xwininfo -id "$w" | grep -q IsViewable && { echo "$w $X $Y $WIDTH"; return 0; }
+    done
+    return 1
+}
+wait_for tray_icon >/dev/null || fail "no icon in the notification area"
+read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+green_in_tray() {
+    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$SESSION_DIR/icon.png"
+    convert "$SESSION_DIR/icon.png" -alpha off txt:- | grep -c -i '#00FF00' || true
+}
+viewable() { xwininfo -id "$main" | grep -q IsViewable; }
+hidden() { ! viewable; }
+
+# Minimising hides the window in the tray; a left click brings it back.
+xdotool windowminimize "$main"
+wait_for hidden || fail "minimise did not hide the window"
+kill -0 "$APP" || fail "the program ended on minimise"
+xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 1
+wait_for viewable || fail "a left click on the icon did not show the window"
+echo "ok: minimised to the tray and back"
+
+# Window positions: the mode button "Звонибор", the interval seconds, the
+# delay slider's right end and the arm box.
+xdotool windowactivate --sync "$main"
+xdotool mousemove --window "$main" 12 145 click 1
+xdotool mousemove --window "$main" 140 165 click --repeat 2 1
+xdotool key ctrl+a type 4
+xdotool mousemove --window "$main" 180 235 click 1
+[ "$(green_in_tray)" = 0 ] || fail "tray picture green before arming"
+xdotool mousemove --window "$main" 16 68 click 1
+ARMED=$(now)
+for _ in $(seq 40); do [ "$(green_in_tray)" -gt 20 ] && break; sleep 0.05; done
+[ "$(green_in_tray)" -gt 20 ] || fail "tray picture did not turn green"
+echo "ok: armed, tray picture green"
+
+message=$(timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
+SHOWN=$(now)
+[ -n "$message" ] || fail "no message window"
+awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { d = s - a; exit !(d > 3.3 && d < 5.2) }' \
+    || fail "message window after $(awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { print s - a }') s, not 4"
+xprop -id "$message" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "message window not on top"
+echo "ok: message window at the target, on top"
+
+sleep 11.5 # three rings: at the target, +5 s, +10 s
+xdotool windowactivate --sync "$message"
+xdotool key Return
+OFF=$(now)
+timeout 5 bash -c "while xdotool search --onlyvisible --name '^Будильник\$' >/dev/null; do sleep 0.05; done" \
+    || fail "Выключить did not close the message window"
+sleep 6
+# The recording runs in real time up to this moment: times count back from it.
+kill "$RECORDER"
+wait "$RECORDER" 2>/dev/null || true
+REC_END=$(now)
+[ "$(green_in_tray)" = 0 ] || fail "tray picture still green after switching off"
+
+# Onsets: 50 ms windows whose level rises from quiet to loud.
+envelope=$(od -An -v -td2 -w2 "$REC" | awk '{ s += $1 * $1; if (++n == 400) { printf "%d\n", sqrt(s / n); s = 0; n = 0 } }')
+windows=$(wc -l <<<"$envelope")
+onsets=$(awk -v end="$REC_END" -v n="$windows" '$1 > 500 && quiet { printf "%.3f\n", end - (n - NR + 1) * 0.05 } { quiet = $1 < 100 }' <<<"$envelope")
+echo "level every 0.5 s: $(awk 'NR % 10 == 0 { printf "%s ", ($1 > 500 ? "#" : ".") }' <<<"$envelope")"
+echo "rings at: $(awk -v a="$ARMED" '{ printf "%.2f ", $1 - a }' <<<"$onsets") s after arming"
+count=$(wc -l <<<"$onsets")
+[ "$count" = 3 ] || fail "$count rings heard, not 3"
+awk -v off="$OFF" 'NR > 1 { d = $1 - prev; if (d < 4.85 || d > 5.15) bad = 1 } { prev = $1; if ($1 > off) late = 1 }
+    END { exit bad || late }' <<<"$onsets" || fail "rings not five seconds apart, or heard after switching off"
+echo "ok: three rings five seconds apart, none after Выключить"
+
+quit_with_yes
+echo "ok: ended with code 0"

@@ -1,0 +1,380 @@
+#include "Fixtures.h"
+#include "MockClock.h"
+#include "actions/Unit2.h"
+#include "alarm/RxClock.h"
+#include "app/Pictures.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "info/Unit3.h"
+#include "platform/Application.h"
+#include "platform/Modal.h"
+#include "platform/Controls.h"
+#include "platform/RepeatTimer.h"
+#include "platform/Shell.h"
+#include "platform/SpinEdit.h"
+#include "platform/TrayIcon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+bool samePicture(const QIcon& icon, DialPicture kind)
+{
+    return icon.pixmap(32, 32).toImage() == dialPicture(kind).toImage();
+}
+
+} // namespace
+
+class TestAlarmRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void targetTime_data();
+    void targetTime();
+    void armedAndDisarmedLook();
+    void armingChecks_data();
+    void armingChecks();
+    void firesRingsAndShowsMessage();
+    void disarmBeforeTargetNeverFires();
+    void closingMessageWindowDisarms();
+    void keyOnArmBoxRearms();
+    void trayHintIsCut();
+    void trayMenu();
+    void aboutAndHelp();
+
+private:
+    void tickUntil(const QDateTime& end);
+
+    std::optional<MockClock> clock_;
+    std::optional<RunFolder> folder_;
+    std::optional<RecordingPlayer> player_;
+    std::optional<Forms> forms_;
+    int fired_ = 0;
+};
+
+void TestAlarmRoad::init()
+{
+    Application::setTitle(QStringLiteral("Звонибор"));
+    clock_.emplace(at(0, 10, 20, 30));
+    folder_.emplace();
+    player_.emplace();
+    forms_.emplace();
+    fired_ = 0;
+    connect(Form1->RxClock1, &TRxClock::OnAlarm, this, [this] { ++fired_; });
+}
+
+void TestAlarmRoad::cleanup()
+{
+    forms_.reset();
+    player_.reset();
+    folder_.reset();
+    clock_.reset();
+}
+
+void TestAlarmRoad::tickUntil(const QDateTime& end)
+{
+    while (clock_->now() < end) {
+        clock_->advanceMs(TRxClock::kTickMs);
+        Form1->RxClock1->tick();
+    }
+}
+
+void TestAlarmRoad::targetTime_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("interval");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("30 s from 10:20:30") << at(0, 10, 20, 30, 700) << true << QList<int>{0, 0, 30}
+                                        << QStringLiteral("Будильник на 10:21:0");
+    QTest::newRow("45 s from 23:59:30") << at(0, 23, 59, 30) << true << QList<int>{0, 0, 45}
+                                        << QStringLiteral("Будильник на 0:0:15");
+    QTest::newRow("5 h from 22:00") << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0}
+                                    << QStringLiteral("Будильник на 3:0:0");
+    QTest::newRow("23:59:59 from 12:00:01") << at(0, 12, 0, 1) << true << QList<int>{23, 59, 59}
+                                            << QStringLiteral("Будильник на 12:0:0");
+    QTest::newRow("time of day 7:05:00") << at(0, 10, 0, 0) << false << QList<int>{7, 5, 0}
+                                         << QStringLiteral("Будильник на 7:5:0");
+}
+
+void TestAlarmRoad::targetTime()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(bool, interval);
+    QFETCH(QList<int>, fields);
+    QFETCH(QString, hint);
+
+    clock_->set(now);
+    (interval ? Form1->RadioButton2 : Form1->RadioButton1)->setChecked(true);
+    SpinEdit* row[3] = {Form1->SpinEdit1, Form1->SpinEdit2, Form1->SpinEdit3};
+    if (interval) {
+        row[0] = Form1->SpinEdit4;
+        row[1] = Form1->SpinEdit5;
+        row[2] = Form1->SpinEdit6;
+    }
+    for (int i = 0; i < 3; ++i)
+        row[i]->setValue(fields[i]);
+    Form1->CheckBox1->setChecked(true);
+
+    TRxClock* rx = Form1->RxClock1;
+    QCOMPARE(QStringLiteral("Будильник на %1:%2:%3").arg(rx->AlarmHour()).arg(rx->AlarmMinute()).arg(rx->AlarmSecond()), hint);
+    QCOMPARE(rx->Hint(), hint);
+    QCOMPARE(rx->toolTip(), hint);
+    QCOMPARE(Form1->Panel5->toolTip(), hint);
+    QCOMPARE(Form1->RxTrayIcon1->toolTip(), hint);
+    QVERIFY(rx->AlarmEnabled);
+}
+
+void TestAlarmRoad::armedAndDisarmedLook()
+{
+    QVERIFY(samePicture(Form1->RxTrayIcon1->Icon(), DialPicture::StartUp));
+    Form1->CheckBox1->setChecked(true);
+    QCOMPARE(Form1->Panel5->palette().color(QPalette::Window), QColor(0, 128, 0));
+    QVERIFY(!Form1->Panel2->isEnabled());
+    QVERIFY(Form1->RingArmed);
+    QVERIFY(samePicture(Form1->RxTrayIcon1->Icon(), DialPicture::Armed));
+
+    Form1->CheckBox1->setChecked(false);
+    QVERIFY(!Form1->RxClock1->AlarmEnabled);
+    QVERIFY(!Form1->RingArmed);
+    QVERIFY(Form1->Panel2->isEnabled());
+    QCOMPARE(Form1->Panel5->palette().color(QPalette::Window), QColor(Qt::red));
+    QVERIFY(Form1->RxClock1->toolTip().isEmpty());
+    QVERIFY(Form1->Panel5->toolTip().isEmpty());
+    QVERIFY(Form1->RxTrayIcon1->toolTip().isEmpty());
+    QVERIFY(samePicture(Form1->RxTrayIcon1->Icon(), DialPicture::Idle));
+    // The settings survive the arming untouched.
+    QCOMPARE(Form1->SpinEdit1->Value(), 10);
+}
+
+void TestAlarmRoad::armingChecks_data()
+{
+    QTest::addColumn<bool>("ring");
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no action") << false << false << QStringLiteral("Alarm 1") << QStringLiteral("Необходимо указать ДЕЙСТВИЕ");
+    QTest::newRow("message only, no sound file") << false << true << QStringLiteral("Alarm 7")
+                                                 << QStringLiteral("Не найден файл сигнала - wav%1Alarm 7.wav!").arg(QDir::separator());
+    QTest::newRow("message only, sound there") << false << true << QStringLiteral("Alarm 1") << QString();
+}
+
+void TestAlarmRoad::armingChecks()
+{
+    QFETCH(bool, ring);
+    QFETCH(bool, message);
+    QFETCH(QString, sound);
+    QFETCH(QString, error);
+
+    BoxScript boxes;
+    Form1->CheckBox2->setChecked(ring);
+    Form1->CheckBox3->setChecked(message);
+    Form1->ComboBox1->setCurrentText(sound);
+    Form1->CheckBox1->setChecked(true);
+
+    if (error.isEmpty()) {
+        QVERIFY(boxes.asked.isEmpty());
+        QVERIFY(Form1->CheckBox1->isChecked());
+        QVERIFY(!Form1->RingArmed);
+        return;
+    }
+    QCOMPARE(boxes.texts(), QStringList{error});
+    QCOMPARE(boxes.asked[0].caption, QStringLiteral("Ошибка"));
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->RxClock1->AlarmEnabled);
+    QVERIFY(Form1->Panel2->isEnabled());
+    QCOMPARE(Form1->Panel5->palette().color(QPalette::Window), QColor(Qt::red));
+}
+
+void TestAlarmRoad::firesRingsAndShowsMessage()
+{
+    Form1->TrackBar1->setValue(3);
+    Form1->RadioButton2->setChecked(true);
+    Form1->SpinEdit6->setValue(30);
+    Form1->CheckBox1->setChecked(true); // 10:21:00
+
+    tickUntil(at(0, 10, 20, 59, 500));
+    QCOMPARE(fired_, 0);
+    QVERIFY(player_->played.isEmpty());
+    tickUntil(at(0, 10, 21, 1));
+    QCOMPARE(fired_, 1);
+    QCOMPARE(player_->played.size(), 1);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(Form1->Timer1->Enabled());
+    QCOMPARE(Form1->Timer1->Interval(), 3000);
+    // Still armed-looking after firing, and the clock's alarm is off.
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->Panel2->isEnabled());
+    QVERIFY(!Form1->RxClock1->AlarmEnabled);
+
+    // Each repeat rings again while armed.
+    emit Form1->Timer1->OnTimer();
+    emit Form1->Timer1->OnTimer();
+    QCOMPARE(player_->played.size(), 3);
+
+    Form1->CheckBox1->setChecked(false);
+    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(Form2->isVisible()); // disarming leaves the window
+    tickUntil(at(1, 10, 22, 0));
+    QCOMPARE(fired_, 1);
+}
+
+void TestAlarmRoad::disarmBeforeTargetNeverFires()
+{
+    Form1->SpinEdit1->setValue(10);
+    Form1->SpinEdit2->setValue(25);
+    Form1->SpinEdit3->setValue(0);
+    Form1->CheckBox1->setChecked(true);
+    tickUntil(at(0, 10, 24, 0));
+    Form1->CheckBox1->setChecked(false);
+    tickUntil(at(0, 10, 30, 0));
+    QCOMPARE(fired_, 0);
+    QVERIFY(player_->played.isEmpty());
+    QVERIFY(Form2->isHidden());
+}
+
+void TestAlarmRoad::closingMessageWindowDisarms()
+{
+    Form1->RadioButton2->setChecked(true);
+    Form1->SpinEdit6->setValue(5);
+    Form1->CheckBox1->setChecked(true);
+    tickUntil(at(0, 10, 20, 36));
+    QVERIFY(Form2->isVisible());
+    QVERIFY(Form1->Timer1->Enabled());
+
+    // Disarmed by hand, re-armed, then the old window is closed: it disarms
+    // the new alarm too.
+    Form1->CheckBox1->setChecked(false);
+    Form1->CheckBox1->setChecked(true);
+    QVERIFY(Form1->RxClock1->AlarmEnabled);
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QVERIFY(Form2->isHidden());
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->RxClock1->AlarmEnabled);
+    QVERIFY(!Form1->Timer1->Enabled());
+
+    // Closing it again with the box already unticked runs nothing further.
+    BoxScript boxes;
+    Form2->showModeless();
+    Form2->close();
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(boxes.asked.isEmpty());
+}
+
+void TestAlarmRoad::keyOnArmBoxRearms()
+{
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->RadioButton2->setChecked(true);
+    Form1->SpinEdit5->setValue(1);
+    Form1->CheckBox1->setChecked(true); // 10:21:30
+    QCOMPARE(Form1->RxClock1->AlarmMinute(), 21);
+    Form1->Timer1->setEnabled(true); // as if ringing
+
+    clock_->set(at(0, 10, 40, 0));
+    Form1->CheckBox1->setFocus();
+    QTest::keyClick(Form1->CheckBox1, Qt::Key_A);
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QCOMPARE(Form1->RxClock1->AlarmMinute(), 41);
+    QVERIFY(!Form1->Timer1->Enabled());
+
+    // Space: re-armed on the way down, disarmed when the box unticks.
+    clock_->set(at(0, 10, 50, 0));
+    QTest::keyPress(Form1->CheckBox1, Qt::Key_Space);
+    QCOMPARE(Form1->RxClock1->AlarmMinute(), 51);
+    QVERIFY(Form1->RxClock1->AlarmEnabled);
+    QTest::keyRelease(Form1->CheckBox1, Qt::Key_Space);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->RxClock1->AlarmEnabled);
+}
+
+void TestAlarmRoad::trayHintIsCut()
+{
+    TrayIcon* tray = Form1->RxTrayIcon1;
+    tray->setHint(QString(70, QChar(u'я')));
+    QCOMPARE(tray->toolTip(), QString(63, QChar(u'я')));
+    tray->setHint(QStringLiteral("Короткий|длинный"));
+    QCOMPARE(tray->toolTip(), QStringLiteral("Короткий"));
+    QCOMPARE(tray->Hint(), QStringLiteral("Короткий|длинный"));
+    tray->setHint(QString());
+    QVERIFY(tray->toolTip().isEmpty());
+}
+
+void TestAlarmRoad::trayMenu()
+{
+    QStringList items;
+    for (QAction* action : Form1->PopupMenu1->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(items, QStringList({QStringLiteral("Открыть"), QStringLiteral("Настройка"), QStringLiteral("-"),
+                        QStringLiteral("Справка"), QStringLiteral("О программе"), QStringLiteral("-"),
+                        QStringLiteral("Выход")}));
+
+    // "Открыть" and a left click bring a hidden compact window back compact.
+    Form1->show();
+    Form1->Button3Click();
+    Form1->hide();
+    emit Form1->RxTrayIcon1->OnClick();
+    QVERIFY(Form1->isVisible());
+    QVERIFY(Form1->isCompact());
+    Form1->hide();
+    Form1->N1->trigger();
+    QVERIFY(Form1->isVisible() && Form1->isCompact());
+    // "Настройка" always returns the full view.
+    Form1->hide();
+    Form1->N4->trigger();
+    QVERIFY(Form1->isVisible() && !Form1->isCompact());
+}
+
+void TestAlarmRoad::aboutAndHelp()
+{
+    BoxScript boxes;
+    QList<QUrl> opened;
+    setShellOpener([&](const QUrl& url) { opened << url; });
+
+    // The help file is looked up in the working directory; a folder does not count.
+    QDir().mkdir(QStringLiteral("help.chm"));
+    Form1->N7->trigger();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Не найден файл справки help.chm!")});
+    QDir().rmdir(QStringLiteral("help.chm"));
+    QFile(QStringLiteral("help.chm")).open(QIODevice::WriteOnly);
+    Form1->N7->trigger();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0], QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+
+    // The about window is modal; its link opens the home page; OK closes it.
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        modal = platform::currentModal() == Fabout;
+        QCOMPARE(Fabout->windowTitle(), QStringLiteral("Звонибор - О программе"));
+        QTest::mouseClick(Fabout->Label8, Qt::LeftButton);
+        QTest::mouseClick(Fabout->Button1, Qt::LeftButton);
+    });
+    Form1->N5->trigger();
+    QVERIFY(modal);
+    QVERIFY(Fabout->isHidden());
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened[1], QUrl(about::kHomePage));
+    QCOMPARE(Fabout->Label8->text(), about::kHomePage);
+    setShellOpener(nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestAlarmRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_alarmroad.moc"
