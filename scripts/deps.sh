@@ -18,7 +18,8 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools qt6-multimedia-de
 # What the program needs at run time beyond its libraries: a sound server.
 RUN_PACKAGES=(pulseaudio qt6-qpa-plugins)
 # What the tests drive the real program with.
-TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils trayer pulseaudio pulseaudio-utils sox)
+TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer pulseaudio
+    pulseaudio-utils sox clang libclang-rt-14-dev)
 
 # Configures and builds into $1 (default: build) from the project root.
 build_project() {

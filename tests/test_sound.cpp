@@ -1,4 +1,5 @@
 #include "platform/RepeatTimer.h"
+#include "platform/Files.h"
 #include "platform/Sound.h"
 
 #include <QDir>
@@ -201,18 +202,17 @@ void TestSound::fileExists_data()
     QTest::addColumn<QString>("cwd");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("exists");
-    QTest::newRow("file") << "." << "wav\\Alarm 1.wav" << true;
-    QTest::newRow("file, forward slash") << "." << "wav/Alarm 1.wav" << true;
-    QTest::newRow("empty file") << "." << "wav\\empty.wav" << true;
+    QTest::newRow("file") << "." << "wav/Alarm 1.wav" << true;
+    QTest::newRow("empty file") << "." << "wav/empty.wav" << true;
     QTest::newRow("file, absolute") << "." << "<root>/wav/Alarm 1.wav" << true;
-    QTest::newRow("file, from another folder") << "wav" << "..\\wav\\Alarm 1.wav" << true;
-    QTest::newRow("relative to the current folder") << "wav" << "wav\\Alarm 1.wav" << false;
-    QTest::newRow("folder named like a file") << "." << "wav\\Alarm 2.wav" << false;
-    QTest::newRow("missing") << "." << "wav\\Alarm 9.wav" << false;
-    QTest::newRow("empty name") << "." << "wav\\.wav" << false;
+    QTest::newRow("file, from another folder") << "wav" << "../wav/Alarm 1.wav" << true;
+    QTest::newRow("relative to the current folder") << "wav" << "wav/Alarm 1.wav" << false;
+    QTest::newRow("folder named like a file") << "." << "wav/Alarm 2.wav" << false;
+    QTest::newRow("missing") << "." << "wav/Alarm 9.wav" << false;
+    QTest::newRow("empty name") << "." << "wav/.wav" << false;
     QTest::newRow("the folder itself") << "." << "wav" << false;
     QTest::newRow("empty path") << "." << "" << false;
-    QTest::newRow("dangling link") << "." << "wav\\gone.wav" << true;
+    QTest::newRow("dangling link") << "." << "wav/gone.wav" << true;
 }
 
 void TestSound::fileExists()

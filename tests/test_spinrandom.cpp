@@ -121,16 +121,6 @@ quint64 seedFromEnvironment()
     return ok ? seed : std::random_device{}();
 }
 
-// Mouse clicks on disabled controls are refused by design; QtTest warns about
-// each one, which would bury the log.
-QtMessageHandler g_previousHandler = nullptr;
-void quietRefusedClicks(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && message.contains(QLatin1String("not accepted by receiving widget")))
-        return;
-    g_previousHandler(type, context, message);
-}
-
 } // namespace
 
 class TestSpinRandom : public QObject {
@@ -167,12 +157,10 @@ void TestSpinRandom::initTestCase()
     Form1->show();
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    g_previousHandler = qInstallMessageHandler(quietRefusedClicks);
 }
 
 void TestSpinRandom::cleanupTestCase()
 {
-    qInstallMessageHandler(g_previousHandler);
     forms_.reset();
     player_.reset();
     boxes_.reset();
@@ -239,7 +227,7 @@ void TestSpinRandom::randomInputKeepsTheRules()
 
     constexpr int kSequences = 2500;
     int steps = 0;
-    int carries = 0;
+    int wraps = 0;
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         // A fresh start: a mode, values in range or texts that are no number,
         // and the focus outside the fields.
@@ -392,14 +380,16 @@ void TestSpinRandom::randomInputKeepsTheRules()
                 const std::optional<int> from = seconds(before), to = seconds(texts());
                 if (from && to) {
                     QVERIFY2((*from + rowDelta + 86400) % 86400 == *to, qPrintable(where));
-                    carries += *to < *from ? 1 : 0;
+                    if (rowDelta > 0 && numberIn(texts()[stepped]) < numberIn(before[stepped]))
+                        ++wraps;
                 }
             }
             QVERIFY2(boxes_->asked.isEmpty(), qPrintable(where + "\n" + boxes_->texts().join(u'\n')));
         }
     }
-    qInfo("%d sequences, %d steps, %d wraps checked", kSequences, steps, carries);
-    QVERIFY(carries > 0);
+    qInfo("%d sequences, %d steps, %d wrapping steps checked", kSequences, steps, wraps);
+    // Input that never wrapped a field would leave the carries untested.
+    QVERIFY(wraps > 0);
 }
 
 int main(int argc, char** argv)

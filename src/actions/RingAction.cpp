@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/RepeatTimer.h"
+#include "platform/Files.h"
 #include "platform/Sound.h"
 
 #include <QComboBox>

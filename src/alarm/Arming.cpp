@@ -7,7 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/RepeatTimer.h"
-#include "platform/Sound.h"
+#include "platform/Files.h"
 #include "platform/SpinEdit.h"
 #include "platform/TrayIcon.h"
 

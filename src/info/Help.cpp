@@ -2,7 +2,7 @@
 #include "info/Unit3.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
-#include "platform/Sound.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QUrl>

@@ -13,13 +13,6 @@ namespace platform {
 
 namespace {
 
-QString localPath(const QString& path)
-{
-    QString local = path;
-    local.replace(u'\\', u'/');
-    return local;
-}
-
 // QSoundEffect waits for ever for the rest of a file that ends early, and the
 // next request then blocks until it comes; so only a RIFF/WAVE file whose
 // format and sound data are all there is handed to it.
@@ -59,7 +52,7 @@ public:
     {
         // Ending the old one cuts off the sound in progress, as any request does.
         effect_.reset();
-        const QString file = QFileInfo(localPath(path)).absoluteFilePath();
+        const QString file = QFileInfo(path).absoluteFilePath();
         if (!isCompleteWave(file))
             return;
         effect_ = std::make_unique<QSoundEffect>();
@@ -84,13 +77,6 @@ void destroyRealPlayer()
 }
 
 } // namespace
-
-bool fileExists(const QString& path)
-{
-    const QFileInfo info(localPath(path));
-    // A dangling link is still an entry of that name.
-    return (info.exists() || info.isSymLink()) && !info.isDir();
-}
 
 SoundPlayer& soundPlayer()
 {

@@ -4,11 +4,6 @@
 
 namespace platform {
 
-// True when an entry exists at the path and is not a folder; relative paths
-// from the current working directory. A backslash separates folders, as in
-// the program's own paths ("wav\Alarm 1.wav").
-bool fileExists(const QString& path);
-
 // Asynchronous playback of a WAV file: returns at once; a new request cuts off
 // any sound in progress and starts the new one from its beginning; nothing
 // stops a sound early; failures are silent. Used from the UI thread only.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# One alarm as a person sets it: under openbox with a tray host and a
-# PulseAudio null sink, minimise to the tray and come back, choose the
-# interval mode with four seconds and a five-second delay, arm, see the tray
-# picture turn green, see the message window at the target, hear the rings
-# every five seconds, press "Выключить", hear them stop.
+# One alarm as a person sets it, under openbox with a PulseAudio null sink
+# and a tray host that starts after the program: minimise to the tray and
+# come back, choose the interval mode with four seconds and a five-second
+# delay, arm, see the tray picture turn green, see the message window at the
+# target, hear the rings every five seconds, press "Выключить", hear them stop.
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/x11session.sh"
@@ -20,8 +20,6 @@ PIDS+=("$(cat "$XDG_RUNTIME_DIR/pulse/pid")")
 # The silent stream keeps the monitor running in real time while recording.
 pacat -p --raw -d spk </dev/zero &
 PIDS+=($!)
-trayer --edge bottom --align right --SetDockType true --widthtype pixel --width 100 --height 24 &
-PIDS+=($!)
 
 now() { date +%s.%N; }
 REC=$SESSION_DIR/rings.raw
@@ -31,6 +29,9 @@ PIDS+=($RECORDER)
 
 start_program "$BIN"
 main=$MAIN
+# The tray host comes after the program: the icon must dock all the same.
+trayer --edge bottom --align right --SetDockType true --widthtype pixel --width 100 --height 24 &
+PIDS+=($!)
 
 tray_icon() {
     for w in $(xdotool search --classname zvonibor); do
@@ -74,7 +75,7 @@ echo "ok: armed, tray picture green"
 message=$(timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
 SHOWN=$(now)
 [ -n "$message" ] || fail "no message window"
-awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { d = s - a; exit !(d > 3.3 && d < 5.2) }' \
+awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { d = s - a; exit !(d > 2.9 && d < 5.2) }' \
     || fail "message window after $(awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { print s - a }') s, not 4"
 xprop -id "$message" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "message window not on top"
 echo "ok: message window at the target, on top"

@@ -34,6 +34,15 @@ wait_for not_above || fail "still on top"
 [ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
 echo "ok: stay on top in place, same window"
 
+# No notification area here: minimising must leave a way back, so the window
+# is minimised the ordinary way instead of hidden.
+iconic() { xprop -id "$main" WM_STATE | grep -q 'window state: Iconic'; }
+xdotool windowminimize "$main"
+wait_for iconic || fail "minimise without a tray did not minimise the window"
+wmctrl -i -a "$main"
+wait_for bash -c "xwininfo -id $main | grep -q IsViewable" || fail "the minimised window did not come back"
+echo "ok: without a tray, minimise is ordinary"
+
 question_gone() { [ -z "$(question)" ]; }
 
 # Alt+F4 asks; Escape and the box's close button do nothing; No keeps the program.
