@@ -5,7 +5,6 @@
 #include "info/Unit3.h"
 #include "platform/Application.h"
 
-#include <QDir>
 #include <QSessionManager>
 
 Forms::Forms()
@@ -29,7 +28,6 @@ Forms::~Forms()
 int runProgram()
 {
     platform::Application::setTitle(QStringLiteral("Звонибор"));
-    platform::Application::setHelpFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm")));
     QGuiApplication::setApplicationName(QStringLiteral("zvonibor"));
 
     Forms forms;

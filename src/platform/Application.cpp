@@ -7,7 +7,6 @@ namespace platform {
 
 namespace {
 QString g_title;
-QString g_helpFile;
 } // namespace
 
 Application::Application(int& argc, char** argv)
@@ -20,8 +19,6 @@ Application::Application(int& argc, char** argv)
 
 QString Application::title() { return g_title; }
 void Application::setTitle(const QString& title) { g_title = title; }
-QString Application::helpFile() { return g_helpFile; }
-void Application::setHelpFile(const QString& path) { g_helpFile = path; }
 
 void Application::processMessages()
 {

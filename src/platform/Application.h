@@ -14,8 +14,6 @@ public:
 
     static QString title();
     static void setTitle(const QString& title);
-    static QString helpFile();
-    static void setHelpFile(const QString& path);
 
     // Lets pending events run, timers and clock ticks included.
     static void processMessages();
