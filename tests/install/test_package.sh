@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The installed program: `cmake --install` to a scratch prefix puts every file
+# in place with a valid desktop entry whose Path= is that prefix's data folder;
+# `cpack -G DEB` makes a package with the expected control fields and files,
+# and the program extracted from it shows its window when started, as the
+# desktop entry starts it, in its data folder. Changes nothing outside a
+# scratch folder (and the build folder's install_manifest.txt).
+# $1: the built program, <build>/run/zvonibor.
+set -euo pipefail
+
+BUILD=$(cd "$(dirname "$1")/.." && pwd)
+[ -f "$BUILD/CMakeCache.txt" ] || { echo "FAIL: no build folder above $1"; exit 1; }
+[ -f "$BUILD/CPackConfig.cmake" ] || { echo "FAIL: no CPackConfig.cmake in $BUILD"; exit 1; }
+# The CMake that configured the build, and its cpack.
+CMAKE=$(sed -n 's/^CMAKE_COMMAND:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+CPACK=$(dirname "$CMAKE")/cpack
+for tool in "$CMAKE" "$CPACK" dpkg-deb desktop-file-validate Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+SIZES=(16 22 24 32 48 64 128 256)
+# Every file a prefix gets, relative to it.
+expected_files() {
+    echo bin/zvonibor
+    for i in 1 2 3 4 5 6 7 8; do echo "share/zvonibor/wav/Alarm $i.wav"; done
+    echo share/zvonibor/help.chm
+    for s in "${SIZES[@]}"; do echo "share/icons/hicolor/${s}x$s/apps/zvonibor.png"; done
+    echo share/icons/hicolor/scalable/apps/zvonibor.svg
+    echo share/applications/zvonibor.desktop
+}
+
+# Checks the files under prefix $1 against the expected ones, byte for byte
+# where the build has them, and the icons' sizes.
+check_tree() {
+    local prefix=$1 actual
+    actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+    [ "$actual" = "$(expected_files | LC_ALL=C sort)" ] \
+        || fail "files under $prefix differ from the expected ones:
+$(diff <(expected_files | LC_ALL=C sort) <(echo "$actual") || true)"
+    [ -x "$prefix/bin/zvonibor" ] || fail "$prefix/bin/zvonibor is not executable"
+    for i in 1 2 3 4 5 6 7 8; do
+        cmp -s "$BUILD/run/wav/Alarm $i.wav" "$prefix/share/zvonibor/wav/Alarm $i.wav" \
+            || fail "Alarm $i.wav differs from the built one"
+    done
+    cmp -s "$BUILD/run/help.chm" "$prefix/share/zvonibor/help.chm" || fail "help.chm differs"
+    local s png
+    for s in "${SIZES[@]}"; do
+        png=$prefix/share/icons/hicolor/${s}x$s/apps/zvonibor.png
+        # PNG signature, then IHDR: width, height, bit depth, colour type 6 (RGBA).
+        [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
+        read -r w1 w2 w3 w4 h1 h2 h3 h4 depth kind < <(od -An -tu1 -j16 -N10 "$png")
+        if [ $((w1 << 24 | w2 << 16 | w3 << 8 | w4)) != "$s" ] || [ $((h1 << 24 | h2 << 16 | h3 << 8 | h4)) != "$s" ]; then
+            fail "$png is not ${s}x$s"
+        fi
+        if [ "$depth" != 8 ] || [ "$kind" != 6 ]; then fail "$png has no alpha channel"; fi
+    done
+    grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/zvonibor.svg" || fail "the scalable icon is no SVG"
+}
+
+# Validates the desktop entry under prefix $1 and checks its keys, Path= being $2.
+check_entry() {
+    local entry=$1/share/applications/zvonibor.desktop line
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
+    for line in 'Name=Звонибор' 'Exec=zvonibor' 'Icon=zvonibor' 'Terminal=false' \
+        'Type=Application' 'Categories=Utility;Clock;' 'Comment=Будильник с обратным отсчётом' \
+        "Path=$2"; do
+        grep -qxF "$line" "$entry" || fail "$entry lacks the line $line"
+    done
+}
+
+# ---- cmake --install ----------------------------------------------------------
+PREFIX=$WORK/prefix
+"$CMAKE" --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 \
+    || { cat "$WORK/install.log"; fail "cmake --install failed"; }
+check_tree "$PREFIX"
+check_entry "$PREFIX" "$PREFIX/share/zvonibor"
+
+# ---- cpack -G DEB -------------------------------------------------------------
+(cd "$BUILD" && "$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/cpack") \
+    >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; fail "cpack failed"; }
+debs=("$WORK"/cpack/*.deb)
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made no single .deb: ${debs[*]}"; fi
+DEB=${debs[0]}
+VERSION=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
+[ -n "$VERSION" ] || fail "no package version in CPackConfig.cmake"
+[ "$(basename "$DEB")" = "zvonibor_${VERSION}_$(dpkg --print-architecture).deb" ] \
+    || fail "unexpected package file name $(basename "$DEB")"
+
+field() { dpkg-deb -f "$DEB" "$1"; }
+[ "$(field Package)" = zvonibor ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$VERSION" ] || fail "Version: $(field Version), the project's is $VERSION"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+DEPENDS=$(dpkg-deb -I "$DEB" | sed -n 's/^ Depends: //p')
+echo "Depends: $DEPENDS"
+# The plugins named by hand, and libraries only dpkg-shlibdeps finds.
+for dep in qt6-qpa-plugins libqt6multimedia6 'libc6 (>=' 'libqt6core6 (>=' 'libqt6widgets6 (>='; do
+    [[ ", $DEPENDS" == *", $dep"* ]] || fail "Depends lacks $dep: $DEPENDS"
+done
+[[ "$(field Recommends)" == *pulseaudio* ]] || fail "Recommends: $(field Recommends)"
+
+# Every file of the package lies under /usr, as a prefix would have it.
+listed=$(dpkg-deb -c "$DEB" | sed -E '/^d/d; s/^([^ ]+ +){5}//' | LC_ALL=C sort)
+[ "$listed" = "$(expected_files | sed 's|^|./usr/|' | LC_ALL=C sort)" ] \
+    || fail "the package's files differ from the expected ones:
+$(diff <(expected_files | sed 's|^|./usr/|' | LC_ALL=C sort) <(echo "$listed") || true)"
+
+ROOT=$WORK/root
+dpkg-deb -x "$DEB" "$ROOT"
+check_tree "$ROOT/usr"
+check_entry "$ROOT/usr" /usr/share/zvonibor
+
+# ---- the packaged program, started as its desktop entry would ----------------
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+DISPLAY=":$(cat "$WORK/display")"
+export DISPLAY
+mkdir -m 700 "$WORK/xdg" "$WORK/home"
+(cd "$ROOT/usr/share/zvonibor" &&
+    exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/xdg" HOME="$WORK/home" \
+        "$ROOT/usr/bin/zvonibor") >"$WORK/app.log" 2>&1 &
+APP=$!
+PIDS+=("$APP")
+MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' 2>/dev/null | head -n1) || true
+if [ -z "$MAIN" ]; then
+    cat "$WORK/app.log"
+    fail "the packaged program showed no window titled Звонибор"
+fi
+kill -0 "$APP" 2>/dev/null || fail "the packaged program ended"
+echo "PASS: installed tree, desktop entry, $(basename "$DEB") and its program's window"
