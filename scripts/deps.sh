@@ -16,10 +16,10 @@ install_missing() {
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
     fonts-dejavu-core fp-utils librsvg2-bin)
 # What the program needs at run time beyond its libraries: a sound server.
-RUN_PACKAGES=(pulseaudio qt6-qpa-plugins)
+RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n)
 # What the tests drive the real program with.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer pulseaudio
-    pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils)
+    pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n)
 
 # Configures and builds into $1 (default: build) from the project root.
 build_project() {

@@ -61,6 +61,7 @@ private slots:
     void closeAsksAndOnlyYesEnds();
     void questionBoxHasNoEscape();
     void modalBoxLeavesTrayMenuUsable();
+    void boxButtonsFollowDesktopLanguage();
     void errorBoxText_data();
     void errorBoxText();
     void errorsInHandlersAreShown();
@@ -456,6 +457,22 @@ void TestMainWindow::modalBoxLeavesTrayMenuUsable()
     // Once the box is gone the window takes input again.
     QTest::mouseClick(Form1->CheckBox4, Qt::LeftButton);
     QVERIFY(Form1->CheckBox4->isChecked());
+}
+
+void TestMainWindow::boxButtonsFollowDesktopLanguage()
+{
+    auto* app = static_cast<Application*>(QCoreApplication::instance());
+    QVERIFY(app->useQtTranslations(QLocale(QLocale::Russian)));
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(platform::currentModal());
+        QVERIFY(box);
+        captions << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    messageBox(QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
+    app->useQtTranslations(QLocale(QLocale::English));
+    QCOMPARE(captions, QStringList({QStringLiteral("&Да"), QStringLiteral("&Нет")}));
 }
 
 void TestMainWindow::errorBoxText_data()

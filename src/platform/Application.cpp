@@ -3,6 +3,8 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 
+#include <QLibraryInfo>
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,17 @@ Application::Application(int& argc, char** argv)
     // Hiding the main window in the tray or closing a secondary window must
     // never end the program; only the main window's confirmed close does.
     setQuitOnLastWindowClosed(false);
+    useQtTranslations(QLocale());
+}
+
+bool Application::useQtTranslations(const QLocale& locale)
+{
+    removeTranslator(&qtTranslator_);
+    if (!qtTranslator_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installTranslator(&qtTranslator_);
+    return true;
 }
 
 QString Application::title() { return g_title; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <exception>
 #include <utility>
 
@@ -23,7 +24,15 @@ public:
     static void showException(const std::exception& error);
     static QString errorBoxText(QString text);
 
+    // Qt's own texts, such as the Yes and No of message boxes, follow the
+    // given language, as the desktop's own boxes do. False when Qt has no
+    // translation for it.
+    bool useQtTranslations(const QLocale& locale);
+
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTranslator qtTranslator_;
 };
 
 // Runs a handler so that an error escaping it is shown and the program goes on.

@@ -116,7 +116,7 @@ echo "Depends: $DEPENDS"
 for dep in qt6-qpa-plugins libqt6multimedia6 'libc6 (>=' 'libqt6core6 (>=' 'libqt6widgets6 (>='; do
     [[ ", $DEPENDS" == *", $dep"* ]] || fail "Depends lacks $dep: $DEPENDS"
 done
-[[ "$(field Recommends)" == *pulseaudio* ]] || fail "Recommends: $(field Recommends)"
+[[ "$(field Recommends)" == *pulseaudio*qt6-translations-l10n* ]] || fail "Recommends: $(field Recommends)"
 
 # Every file of the package lies under /usr, as a prefix would have it.
 listed=$(dpkg-deb -c "$DEB" | sed -E '/^d/d; s/^([^ ]+ +){5}//' | LC_ALL=C sort)
