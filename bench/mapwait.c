@@ -2,15 +2,21 @@
  * mapwait: start a program and report, without polling, when its top-level
  * window with a given title is mapped.
  *
- *   mapwait [-t TITLE] [-T TIMEOUT_S] -- PROGRAM [ARGS...]
+ *   mapwait [-t TITLE] [-T TIMEOUT_S] [-w TITLE2] -- PROGRAM [ARGS...]
  *   mapwait -n            print CLOCK_MONOTONIC now (ns) and exit
+ *   mapwait -r            print CLOCK_REALTIME now (ns) and exit
  *
  * Lines on stdout (times are CLOCK_MONOTONIC in ns):
  *   pid N       the started program
  *   exec T      taken in the child just before execvp
  *   map T       MapNotify of the client window with the title
  *   shown T     MapNotify of the window manager frame holding it
+ *   win ID      that client window (hex), e.g. for xdotool
  *   ready
+ *   map2 R ID   with -w: each later MapNotify of a window titled TITLE2,
+ *               R in CLOCK_REALTIME ns (compared with wall-clock targets)
+ *   paint R     with -w: the first drawing into the main window after at
+ *               least 100 ms without any (XDamage), e.g. a clock tick
  * After "ready" it stays until the program exits, forwarding SIGTERM/SIGINT,
  * so the program is never orphaned. The program's stdout goes to our stderr.
  * Exit: 0 after the program ended once ready, 2 on timeout, 3 if the program
@@ -21,6 +27,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -40,7 +47,8 @@ typedef struct {
     Window frame;       /* parent after reparenting, 0 if still on root */
     int64_t map_ns;     /* 0 until mapped */
     int64_t frame_ns;   /* 0 until the frame is mapped */
-    int matched;
+    int64_t map_rt;     /* CLOCK_REALTIME of the map, for -w */
+    int reported;       /* this mapping already printed as map2 */
 } Tracked;
 
 static Tracked wins[MAXWIN];
@@ -48,12 +56,14 @@ static int nwins;
 static int sigpipe_fd[2];
 static Atom a_net_wm_name, a_utf8;
 
-static int64_t now_ns(void)
+static int64_t clock_ns(clockid_t c)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(c, &ts);
     return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
 }
+
+static int64_t now_ns(void) { return clock_ns(CLOCK_MONOTONIC); }
 
 /* Windows vanish while we look at them; that must not kill us. */
 static int ignore_xerror(Display *d, XErrorEvent *e)
@@ -104,6 +114,7 @@ static Tracked *track(Display *d, Window w)
     XWindowAttributes wa;
     if (XGetWindowAttributes(d, w, &wa) && wa.map_state != IsUnmapped) {
         t->map_ns = now_ns();
+        t->map_rt = clock_ns(CLOCK_REALTIME);
         fprintf(stderr, "mapwait: window 0x%lx already mapped when seen\n", w);
     }
     return t;
@@ -185,21 +196,23 @@ static int title_matches(Display *d, Window w, const char *want)
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: mapwait [-t TITLE] [-T TIMEOUT_S] -- PROGRAM [ARGS...]\n"
-                    "       mapwait -n\n");
+    fprintf(stderr, "usage: mapwait [-t TITLE] [-T TIMEOUT_S] [-w TITLE2] -- PROGRAM [ARGS...]\n"
+                    "       mapwait -n | -r\n");
     exit(1);
 }
 
 int main(int argc, char **argv)
 {
-    const char *title = NULL;
+    const char *title = NULL, *title2 = NULL;
     double timeout_s = 30.0;
     int opt;
-    while ((opt = getopt(argc, argv, "+t:T:n")) != -1) {
+    while ((opt = getopt(argc, argv, "+t:T:w:nr")) != -1) {
         switch (opt) {
         case 't': title = optarg; break;
         case 'T': timeout_s = atof(optarg); break;
+        case 'w': title2 = optarg; break;
         case 'n': printf("%lld\n", (long long)now_ns()); return 0;
+        case 'r': printf("%lld\n", (long long)clock_ns(CLOCK_REALTIME)); return 0;
         default: usage();
         }
     }
@@ -285,16 +298,25 @@ int main(int argc, char **argv)
     int64_t deadline = exec_ns + (int64_t)(timeout_s * 1e9);
     int ready = 0, child_gone = 0, status = 0;
     Window hitw = 0;
+    int dmg_base = -1, dmg_err;
+    int64_t last_paint = 0;
 
     while (!child_gone) {
         /* Drain what Xlib already has before blocking on the socket. */
-        while (!ready && XPending(d)) {
+        while (d && XPending(d)) {
             XEvent ev;
             XNextEvent(d, &ev);
-            int64_t t = now_ns();
+            int64_t t = now_ns(), rt = clock_ns(CLOCK_REALTIME);
             Tracked *tw;
             if (debug)
                 fprintf(stderr, "mapwait: ev %d win 0x%lx\n", ev.type, ev.xany.window);
+            if (dmg_base >= 0 && ev.type == dmg_base + XDamageNotify) {
+                /* One paint comes as several rectangles; report its first. */
+                if (t - last_paint > 100000000)
+                    printf("paint %lld\n", (long long)rt);
+                last_paint = t;
+                continue;
+            }
             switch (ev.type) {
             case CreateNotify:
                 if (ev.xcreatewindow.parent == root && !ev.xcreatewindow.override_redirect)
@@ -311,8 +333,10 @@ int main(int argc, char **argv)
                 if ((tw = find_frame(ev.xmap.window)) && !tw->frame_ns)
                     tw->frame_ns = t;
                 if ((tw = find(ev.xmap.window))) {
-                    if (!tw->map_ns)
+                    if (!tw->map_ns) {
                         tw->map_ns = t;
+                        tw->map_rt = rt;
+                    }
                     if (!hitw && title_matches(d, tw->win, title))
                         hitw = tw->win;
                 }
@@ -320,8 +344,10 @@ int main(int argc, char **argv)
             case UnmapNotify:
                 if ((tw = find_frame(ev.xunmap.window)) && tw->win != hitw)
                     tw->frame_ns = 0;
-                if ((tw = find(ev.xunmap.window)) && tw->win != hitw)
+                if ((tw = find(ev.xunmap.window)) && tw->win != hitw) {
                     tw->map_ns = 0;
+                    tw->reported = 0;
+                }
                 break;
             case PropertyNotify:
                 /* A title set after mapping still counts, from the map time. */
@@ -336,14 +362,28 @@ int main(int argc, char **argv)
                 break;
             }
             Tracked *hit = hitw ? find(hitw) : NULL;
-            if (hit && (!hit->frame || hit->frame_ns)) {
+            if (!ready && hit && (!hit->frame || hit->frame_ns)) {
                 printf("map %lld\n", (long long)hit->map_ns);
                 printf("shown %lld\n", (long long)(hit->frame ? hit->frame_ns : hit->map_ns));
+                printf("win 0x%lx\n", hit->win);
                 printf("ready\n");
                 ready = 1;
-                /* Nothing more to learn; unread events must not pile up. */
-                XCloseDisplay(d);
-                d = NULL;
+                if (!title2) {
+                    /* Nothing more to learn; unread events must not pile up. */
+                    XCloseDisplay(d);
+                    d = NULL;
+                } else if (XDamageQueryExtension(d, &dmg_base, &dmg_err)) {
+                    XDamageCreate(d, hitw, XDamageReportRawRectangles);
+                } else {
+                    dmg_base = -1;
+                }
+            }
+            /* A title set just after mapping still counts from the map. */
+            if (ready && title2 && (ev.type == MapNotify || ev.type == PropertyNotify) &&
+                (tw = find(ev.xany.window)) && tw->map_ns && !tw->reported &&
+                tw->win != hitw && title_matches(d, tw->win, title2)) {
+                tw->reported = 1;
+                printf("map2 %lld 0x%lx\n", (long long)tw->map_rt, tw->win);
             }
         }
 
@@ -360,7 +400,7 @@ int main(int argc, char **argv)
             }
             wait_ms = (int)(left / 1000000) + 1;
         }
-        int n = poll(pf, ready ? 1 : 2, wait_ms);
+        int n = poll(pf, d ? 2 : 1, wait_ms);
         if (n < 0 && errno != EINTR) {
             perror("mapwait: poll");
             break;

@@ -1,0 +1,198 @@
+# Sourced by run_clock_bench.sh: the programs compared, how each is started,
+# and the start-up and idle measurements, alike for all of them.
+
+# Keys: zv (this program), xclock, ktimer, clocks.
+declare -A P_LABEL P_TITLE P_DIR P_CMD P_PKG
+P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks')
+P_TITLE=([zv]='Звонибор' [xclock]=xclock [ktimer]='Timer Settings — KTimer' [clocks]=Clocks)
+P_CMD=([zv]=./zvonibor [xclock]='xclock -digital -update 1' [ktimer]=ktimer [clocks]=gnome-clocks)
+P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks)
+P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/)
+
+# One session bus for the peers that want one, started on first use; its
+# address goes to those peers only.
+BUS_ADDR='' BUS_PID=''
+session_bus() {
+    [[ -n $BUS_PID ]] && return 0
+    mkdir -p "$TMP/bus"
+    dbus-daemon --session --fork --address="unix:path=$TMP/bus/socket" \
+        --print-address=3 --print-pid=4 3>"$TMP/bus/addr" 4>"$TMP/bus/pid" \
+        </dev/null >/dev/null 2>>"$TMP/program.log" || return 1
+    BUS_ADDR=$(<"$TMP/bus/addr") BUS_PID=$(<"$TMP/bus/pid")
+    KILL_PIDS+=("$BUS_PID")
+}
+
+# Environment of one program; runs in the subshell that starts it.
+prog_env() {
+    local h=$TMP/home.$1
+    mkdir -p "$h/.config" "$h/.local/share" "$h/.local/state" "$h/.cache"
+    export HOME=$h XDG_CONFIG_HOME=$h/.config XDG_DATA_HOME=$h/.local/share \
+        XDG_STATE_HOME=$h/.local/state XDG_CACHE_HOME=$h/.cache
+    unset DBUS_SESSION_BUS_ADDRESS
+    # Every program may reach the one sound server, as on a desktop.
+    export PULSE_SERVER=unix:$PULSE_RUNTIME/pulse/native
+    if [[ $1 == zv ]]; then
+        # Its sound goes through the runtime folder of the sound server.
+        export XDG_RUNTIME_DIR=$PULSE_RUNTIME QT_QPA_PLATFORM=xcb
+        unset PULSE_SERVER
+    else
+        mkdir -p -m 700 "$h/run"
+        export XDG_RUNTIME_DIR=$h/run
+        [[ $1 == xclock ]] || export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDR
+    fi
+}
+
+# start_app KEY [mapwait options]: starts it under mapwait and waits for its
+# window. Sets APP_PID, MW_PID, T_EXEC, T_MAP, T_SHOWN, APP_WIN; mapwait's
+# output stays open on fd 4 (for -w lines). Fails if no window came.
+start_app() {
+    local key=$1 cmd
+    shift
+    read -r -a cmd <<<"${P_CMD[$key]}"
+    rm -f "$TMP/mw.out"
+    mkfifo "$TMP/mw.out"
+    (prog_env "$key" && cd "${P_DIR[$key]}" &&
+        exec "$MAPWAIT" -t "${P_TITLE[$key]}" -T "$MAP_TIMEOUT" "$@" -- "${cmd[@]}") \
+        </dev/null >"$TMP/mw.out" 2>>"$TMP/program.log" &
+    MW_PID=$!
+    KILL_PIDS+=("$MW_PID")
+    T_EXEC='' T_MAP='' T_SHOWN='' APP_PID='' APP_WIN=''
+    local k v ready=
+    exec 4<"$TMP/mw.out"
+    # mapwait blocks on X events; we block on its output.
+    while read -r -t $((MAP_TIMEOUT + 30)) k v <&4; do
+        case $k in
+            pid) APP_PID=$v KILL_GROUPS+=("$v") ;;
+            exec) T_EXEC=$v ;;
+            map) T_MAP=$v ;;
+            shown) T_SHOWN=$v ;;
+            win) APP_WIN=$v ;;
+            ready) ready=1; break ;;
+        esac
+    done
+    if [[ -z $ready || -z $APP_PID ]]; then
+        stop_app
+        return 1
+    fi
+}
+
+stop_app() {
+    exec 4<&-
+    [[ -n $MW_PID ]] || return 0
+    kill -TERM "$MW_PID" 2>/dev/null || true
+    wait "$MW_PID" 2>/dev/null || true
+    # Helpers that left the program's group go with it too.
+    if [[ -n $APP_PID ]]; then
+        kill -TERM -- "-$APP_PID" 2>/dev/null || true
+        forget_pid "$APP_PID"
+    fi
+    forget_pid "$MW_PID"
+    MW_PID='' APP_PID=''
+}
+
+# Pids of the process and all its descendants, plus helpers that the peers'
+# session bus started since $2 (start time in clock ticks since boot).
+proc_tree() {
+    local root=$1 since=${2:-} busp=${BUS_PID:-0}
+    cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$root" -v bus="$busp" -v since="$since" '{
+        # The name in parentheses may hold spaces.
+        rest = substr($0, index($0, ") ") + 2); split(rest, f, " ")
+        pid = $1; ppid[pid] = f[2]; start[pid] = f[20]; all[pid] = 1
+    } END {
+        keep[root] = 1
+        if (since != "") for (p in all) if (ppid[p] == bus && start[p] >= since) keep[p] = 1
+        do { more = 0
+            for (p in all) if (!(p in keep) && (ppid[p] in keep)) { keep[p] = 1; more = 1 }
+        } while (more)
+        for (p in keep) if (p in all) print p
+    }'
+}
+
+# Per process "P pid ticks threads rss hwm name", per thread
+# "T pid tid voluntary involuntary": threads are matched between two samples,
+# so one that ends between them doesn't make the sums go down.
+proc_sample() {
+    local p st
+    for p in "$@"; do
+        st=$(cat "/proc/$p/stat" 2>/dev/null) || continue
+        awk -v pid="$p" -v st="$st" '
+            /^Threads:/ { th = $2 } /^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
+            END { rest = substr(st, index(st, ") ") + 2); split(rest, f, " ")
+                  n = substr(st, index(st, "(") + 1); sub(/\).*/, "", n); gsub(/ /, "_", n)
+                  print "P", pid, f[12] + f[13], th + 0, rss + 0, hwm + 0, n }' "/proc/$p/status" 2>/dev/null
+        # grep goes on past threads that end meanwhile.
+        grep -H -E '^(non)?voluntary_ctxt_switches:' /proc/"$p"/task/*/status 2>/dev/null |
+            awk -F'[/:]+' '{ k = $3 " " $5; if ($7 ~ /^non/) i[k] = $8 + 0; else v[k] = $8 + 0 }
+                END { for (k in v) print "T", k, v[k], i[k] + 0 }'
+    done
+}
+
+start_ticks() { local s; s=$(<"/proc/$1/stat"); s=${s##*) }; read -r -a f <<<"$s"; echo "${f[19]}"; }
+
+# measure_app KEY: start-up runs, then the idle period; writes $TMP/res.KEY.
+measure_app() {
+    local key=$1 out=$TMP/res.$1 i map_ms shown_ms
+    : >"$TMP/map_ms.$key"
+    : >"$TMP/shown_ms.$key"
+    note "${P_LABEL[$key]}: $WARMUP warm-up + $RUNS measured start-ups"
+    for ((i = 1; i <= WARMUP + RUNS; i++)); do
+        if ! start_app "$key"; then
+            echo "status no window titled \"${P_TITLE[$key]}\" within ${MAP_TIMEOUT} s" >"$out"
+            note "  no window; see the log"
+            return 0
+        fi
+        stop_app
+        map_ms=$(awk -v a="$T_EXEC" -v b="$T_MAP" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
+        shown_ms=$(awk -v a="$T_EXEC" -v b="$T_SHOWN" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
+        if ((i <= WARMUP)); then
+            note "  warm-up: map $map_ms ms"
+            echo "warmup $map_ms" >>"$out.tmp"
+        else
+            note "  run $((i - WARMUP)): map $map_ms ms, frame shown $shown_ms ms"
+            echo "$map_ms" >>"$TMP/map_ms.$key"
+            echo "$shown_ms" >>"$TMP/shown_ms.$key"
+        fi
+    done
+    {
+        echo "status ok"
+        echo "map_med $(median <"$TMP/map_ms.$key")"
+        echo "map_min $(sort -n "$TMP/map_ms.$key" | head -n1)"
+        echo "map_max $(sort -n "$TMP/map_ms.$key" | tail -n1)"
+        echo "shown_med $(median <"$TMP/shown_ms.$key")"
+        echo "runs $(tr '\n' ' ' <"$TMP/map_ms.$key")"
+        cat "$out.tmp" 2>/dev/null
+    } >"$out"
+    rm -f "$out.tmp"
+
+    note "${P_LABEL[$key]}: settling ${SETTLE} s, then measuring ${SECONDS_IDLE} s"
+    start_app "$key" || { echo "status window did not show again" >"$out"; return 0; }
+    pause "$SETTLE"
+    [[ -d /proc/$APP_PID ]] || die "${P_LABEL[$key]} ended before the measurement"
+    local since t0 t1
+    since=$(start_ticks "$APP_PID")
+    t0=$(mono_ns)
+    # shellcheck disable=SC2046
+    proc_sample $(proc_tree "$APP_PID" "$since") >"$TMP/s0.$key"
+    pause "$SECONDS_IDLE"
+    [[ -d /proc/$APP_PID ]] || die "${P_LABEL[$key]} ended during the measurement"
+    t1=$(mono_ns)
+    # shellcheck disable=SC2046
+    proc_sample $(proc_tree "$APP_PID" "$since") >"$TMP/s1.$key"
+    stop_app
+    # Processes and threads new at the end count whole; ended ones are named.
+    awk -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" '
+        NR == FNR { if ($1 == "P") { c[$2] = $3; nm0[$2] = $7 } else { v[$2 " " $3] = $4; i[$2 " " $3] = $5 }
+                    next }
+        $1 == "P" { seen[$2] = 1; cpu += $3 - c[$2]; thr += $4; rss += $5; hwm += $6
+                    names = names (names ? "+" : "") $7 }
+        $1 == "T" { k = $2 " " $3; tseen[k] = 1; vol += $4 - v[k]; inv += $5 - i[k] }
+        END { gone = ""; lost = 0
+              for (p in nm0) if (!(p in seen)) gone = gone (gone ? "+" : "") nm0[p]
+              for (k in v) if (!(k in tseen)) lost++
+              el = (t1 - t0) / 1e9
+              print "elapsed", el; print "cpu", cpu / hz; print "ctx", (vol + inv) / el
+              print "vol", vol / el; print "inv", inv / el
+              print "threads", thr; print "rss", rss; print "hwm", hwm; print "procs", names
+              if (gone != "") print "gone", gone
+              if (lost) print "lost_threads", lost }' "$TMP/s0.$key" "$TMP/s1.$key" >>"$out"
+}

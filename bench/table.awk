@@ -1,0 +1,143 @@
+# Prints the result table from the files res.KEY (lines "name value...").
+# Run: awk -v keys="zv xclock ktimer clocks" -v labels="zvonibor|xclock|..." \
+#          -v load=... -v bin=... -f table.awk res.*
+{
+    k = FILENAME; sub(/.*res\./, "", k)
+    name = $1; $1 = ""; sub(/^ /, "")
+    # Kept as text: compare with "+ 0", or awk compares as strings.
+    v[k, name] = $0
+}
+
+function has(k) { return v[k, "status"] == "ok" }
+function row(label, fmt, field, unit,    i, s, x) {
+    s = sprintf("%-40s", label)
+    for (i = 1; i <= n; i++) {
+        x = has(key[i]) ? sprintf(fmt, v[key[i], field]) unit : "-"
+        s = s sprintf(" %-14s", x)
+    }
+    print s
+}
+function ratio(label, field,    i, s, a, b) {
+    s = sprintf("%-40s %-14s", label, "")
+    for (i = 2; i <= n; i++) {
+        a = v[key[1], field]; b = v[key[i], field]
+        s = s sprintf(" %-14s", has(key[i]) && b + 0 > 0 ? sprintf("%.2fx", a / b) : "-")
+    }
+    print s
+}
+function target(label, value, limit, ok) {
+    printf "%-40s %-14s %-14s %s\n", label, value, limit, ok ? "PASS" : "MISS"
+}
+# Sorts the numbers of the list into a; "none" entries are left out.
+function stats(list, a,    m, i, t, c, w, all) {
+    w = split(list, all, " ")
+    c = 0
+    for (i = 1; i <= w; i++) if (all[i] != "none") a[++c] = all[i]
+    # Insertion sort; the lists are short.
+    for (i = 2; i <= c; i++) { t = a[i]; for (m = i - 1; m >= 1 && a[m] + 0 > t + 0; m--) a[m + 1] = a[m]; a[m + 1] = t }
+    return c
+}
+
+function med(list,    a, c) {
+    c = stats(list, a)
+    return c ? sprintf("%.1f", c % 2 ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2) : "-"
+}
+# Element-wise a - b of two lists; "none" where either is missing.
+function diff(la, lb,    a, b, c, i, r) {
+    c = split(la, a, " "); split(lb, b, " ")
+    for (i = 1; i <= c; i++)
+        r = r (i > 1 ? " " : "") (a[i] == "none" || b[i] == "none" || b[i] == "" ? "none" : a[i] - b[i])
+    return r
+}
+
+END {
+    n = split(keys, key, " ")
+    split(labels, lab, "|")
+    head = sprintf("%-40s", "figure")
+    for (i = 1; i <= n; i++) head = head sprintf(" %-14s", lab[i])
+    print head
+    line = sprintf("%40s", ""); gsub(/ /, "-", line)
+    for (i = 1; i <= n; i++) line = line " --------------"
+    print line
+    row("start-up to window MapNotify, median", "%.1f", "map_med", " ms")
+    row("  fastest start-up", "%.1f", "map_min", " ms")
+    row("  slowest start-up", "%.1f", "map_max", " ms")
+    row("  warm-up start (not counted)", "%.1f", "warmup", " ms")
+    row("start-up to its frame mapped, median", "%.1f", "shown_med", " ms")
+    row("measured period", "%.2f", "elapsed", " s")
+    row("CPU time utime+stime in period", "%.2f", "cpu", " s")
+    row("context switches per second", "%.2f", "ctx", "")
+    row("  voluntary per second", "%.2f", "vol", "")
+    row("  involuntary per second", "%.2f", "inv", "")
+    row("VmRSS at end, sum over processes", "%d", "rss", " kB")
+    row("VmHWM at end, sum over processes", "%d", "hwm", " kB")
+    row("threads at end", "%d", "threads", "")
+    row("processes counted", "%s", "procs", "")
+    ratio("zvonibor / peer: start-up", "map_med")
+    ratio("zvonibor / peer: CPU time", "cpu")
+    ratio("zvonibor / peer: context switches", "ctx")
+    ratio("zvonibor / peer: VmRSS", "rss")
+    ratio("zvonibor / peer: VmHWM", "hwm")
+    for (i = 2; i <= n; i++)
+        if (!has(key[i])) printf "%-40s %s\n", lab[i] ":", v[key[i], "status"]
+    for (i = 1; i <= n; i++)
+        if ((key[i], "gone") in v) printf "%s: ended during the period, not counted: %s\n", lab[i], v[key[i], "gone"]
+    for (i = 1; i <= n; i++)
+        if ((key[i], "lost_threads") in v)
+            printf "%s: %d thread(s) ended during the period; switches after the first sample lost\n", lab[i], v[key[i], "lost_threads"]
+
+    print ""
+    printf "%-40s %-14s %-14s %s\n", "target", "value", "limit", "result"
+    print "---------------------------------------- -------------- -------------- ------"
+    z = "zv"
+    if (has("xclock")) {
+        target("start-up at most 2x xclock's", sprintf("%.1f ms", v[z, "map_med"]),
+               sprintf("%.1f ms", 2 * v["xclock", "map_med"]), v[z, "map_med"] + 0 <= 2 * v["xclock", "map_med"])
+        target("CPU over the period at most xclock's", sprintf("%.2f s", v[z, "cpu"]),
+               sprintf("%.2f s", v["xclock", "cpu"]), v[z, "cpu"] + 0 <= v["xclock", "cpu"] + 0)
+    } else print "start-up and CPU against xclock: xclock not measured"
+    if (has("ktimer"))
+        target("start-up at most half of KTimer's", sprintf("%.1f ms", v[z, "map_med"]),
+               sprintf("%.1f ms", v["ktimer", "map_med"] / 2), v[z, "map_med"] + 0 <= v["ktimer", "map_med"] / 2)
+    else print "start-up against KTimer: KTimer not measured"
+    target("VmRSS at most 30 MB (30720 kB)", v[z, "rss"] " kB", "30720 kB", v[z, "rss"] + 0 <= 30720)
+
+    if (("alarm", "map_ms") in v) {
+        split("map_ms|sound_ms", fld, "|")
+        split("window MapNotify|first sound at sink", what, "|")
+        for (j = 1; j <= 2; j++) {
+            c = stats(v["alarm", fld[j]], s)
+            miss = split(v["alarm", fld[j]], tmp, " ") - c
+            md = c % 2 ? s[(c + 1) / 2] + 0 : (s[c / 2] + s[c / 2 + 1]) / 2
+            worst = s[c] + 0
+            target("firing to " what[j] ", median", sprintf("%.1f ms", md), "300 ms", c && md < 300 && !miss)
+            target("firing to " what[j] ", worst", sprintf("%.1f ms", worst), "600 ms", c && worst <= 600 && !miss)
+            if (miss) printf "  %d alarm(s) with no sound heard\n", miss
+        }
+        d = v["alarm", "ring_delay_s"] * 1000
+        c = split(v["alarm", "spacing_ms"], s, " ")
+        sum = 0; lo = 1e9; hi = -1e9
+        for (i = 1; i <= c; i++) { e = s[i] - d; sum += e; if (e < lo) lo = e; if (e > hi) hi = e }
+        if (c) {
+            target("ring spacing - " d " ms, mean", sprintf("%+.1f ms", sum / c), "+-20 ms", sum / c <= 20 && sum / c >= -20)
+            target("ring spacing - " d " ms, min", sprintf("%+.1f ms", lo), "+-20 ms", lo >= -20)
+            target("ring spacing - " d " ms, max", sprintf("%+.1f ms", hi), "+-20 ms", hi <= 20)
+        } else print "ring spacing: fewer than two rings heard"
+        print ""
+        print "firing latency per alarm, window (ms): " v["alarm", "map_ms"]
+        print "firing latency per alarm, sound (ms):  " v["alarm", "sound_ms"]
+        print "clock paint at the firing tick (ms):   " v["alarm", "paint_ms"]
+        printf "  medians: target -> paint %s ms, paint -> window %s ms, window -> sound %s ms\n",
+            med(v["alarm", "paint_ms"]), med(diff(v["alarm", "map_ms"], v["alarm", "paint_ms"])),
+            med(diff(v["alarm", "sound_ms"], v["alarm", "map_ms"]))
+        printf "ringing with RingDelay %d s: %d rings, spacings (ms): %s\n", d / 1000, c + 1, v["alarm", "spacing_ms"]
+        printf "  its first ring %s ms and window %s ms after the target second\n",
+            v["alarm", "ring_first_ms"], v["alarm", "ring_map_ms"]
+        printf "sound times: recorder stop known to +-%.1f ms, plus its 10 ms buffer\n", v["alarm", "stop_gap_ms"] / 2
+    }
+    print ""
+    for (i = 1; i <= n; i++)
+        if (has(key[i])) printf "start-ups of %s (ms): %s\n", lab[i], v[key[i], "runs"]
+    print "load average before the runs: " load
+    print "program sha256 (first 12 hex): " bin
+}
