@@ -93,10 +93,15 @@ wait "$RECORDER" 2>/dev/null || true
 REC_END=$(now)
 [ "$(green_in_tray)" = 0 ] || fail "tray picture still green after switching off"
 
-# Onsets: 50 ms windows whose level rises from quiet to loud.
+# Onsets: the first 50 ms window out of silence of each stretch that gets
+# loud. A ring may start mid-window, so the window before the loud one can
+# sit between the two levels; it still counts as the start.
 envelope=$(od -An -v -td2 -w2 "$REC" | awk '{ s += $1 * $1; if (++n == 400) { printf "%d\n", sqrt(s / n); s = 0; n = 0 } }')
 windows=$(wc -l <<<"$envelope")
-onsets=$(awk -v end="$REC_END" -v n="$windows" '$1 > 500 && quiet { printf "%.3f\n", end - (n - NR + 1) * 0.05 } { quiet = $1 < 100 }' <<<"$envelope")
+onsets=$(awk -v end="$REC_END" -v n="$windows" '
+    $1 < 100 { loud = 0; start = 0; next }
+    !start { start = NR }
+    $1 > 500 && !loud { printf "%.3f\n", end - (n - start + 1) * 0.05; loud = 1 }' <<<"$envelope")
 echo "level every 0.5 s: $(awk 'NR % 10 == 0 { printf "%s ", ($1 > 500 ? "#" : ".") }' <<<"$envelope")"
 echo "rings at: $(awk -v a="$ARMED" '{ printf "%.2f ", $1 - a }' <<<"$onsets") s after arming"
 count=$(wc -l <<<"$onsets")
