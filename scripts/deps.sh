@@ -15,11 +15,14 @@ install_missing() {
 
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
     fonts-dejavu-core fp-utils librsvg2-bin)
-# What the program needs at run time beyond its libraries: a sound server.
-RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n)
+# What the program needs at run time beyond its libraries: a sound server, and
+# a CHM viewer that the desktop opens help.chm with (xchm shows Debian's
+# .htm pages as raw text, kchmviewer renders them).
+RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmviewer)
 # What the tests drive the real program with.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer pulseaudio
-    pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n)
+    pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
+    xdg-utils kchmviewer)
 
 # Configures and builds into $1 (default: build) from the project root.
 build_project() {

@@ -3,7 +3,8 @@
 # and a tray host that starts after the program: minimise to the tray and
 # come back, choose the interval mode with four seconds and a five-second
 # delay, arm, see the tray picture turn green, see the message window at the
-# target, hear the rings every five seconds, press "Выключить", hear them stop.
+# target, hear the rings every five seconds, press "Выключить", hear them stop;
+# then open the help from the tray menu.
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/x11session.sh"
@@ -109,6 +110,24 @@ count=$(wc -l <<<"$onsets")
 awk -v off="$OFF" 'NR > 1 { d = $1 - prev; if (d < 4.85 || d > 5.15) bad = 1 } { prev = $1; if ($1 > off) late = 1 }
     END { exit bad || late }' <<<"$onsets" || fail "rings not five seconds apart, or heard after switching off"
 echo "ok: three rings five seconds apart, none after Выключить"
+
+# "Справка" in the tray menu hands help.chm to the desktop, which opens it in
+# its CHM viewer, titled with the help's own title.
+xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
+menu_shown() {
+    for w in $(xdotool search --onlyvisible --classname zvonibor); do
+        [ "$w" = "$main" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$HEIGHT" -gt 100 ] && return 0
+    done
+    return 1
+}
+wait_for menu_shown || fail "right click did not open the menu"
+xdotool key Down Down Down Return
+viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1)
+[ -n "$viewer" ] || fail "Справка did not open the help in a viewer"
+kill "$(xdotool getwindowpid "$viewer")"
+echo "ok: Справка opens help.chm"
 
 quit_with_yes
 echo "ok: ended with code 0"
