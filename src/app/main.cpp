@@ -1,8 +1,10 @@
 #include "app/Startup.h"
 #include "platform/Application.h"
+#include "platform/DisplayServer.h"
 
 int main(int argc, char** argv)
 {
+    platform::choosePlatform(argc, argv);
     platform::Application app(argc, argv);
     return runProgram();
 }

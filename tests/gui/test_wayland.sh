@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Under a Wayland session (weston, headless) with XWayland, the program runs
+# as an X client, where it may place its windows and keep them on top; a
+# platform the user chose is kept, here native Wayland.
+set -euo pipefail
+BIN=$(realpath "$1")
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export XDG_RUNTIME_DIR=$WORK/xdg HOME=$WORK/home XDG_SESSION_TYPE=wayland
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+weston --backend=headless-backend.so --xwayland --socket=wl-test --width=1024 --height=768 \
+    >"$WORK/weston.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do grep -q 'listening on display' "$WORK/weston.log" && break; sleep 0.05; done
+DISPLAY=$(sed -n 's/.*listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log")
+[ -n "$DISPLAY" ] || fail "weston started no XWayland: $(cat "$WORK/weston.log")"
+export DISPLAY WAYLAND_DISPLAY=wl-test
+
+cd "$(dirname "$BIN")"
+"$BIN" 2>"$WORK/xcb.log" &
+APP=$!
+PIDS+=($APP)
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
+[ -n "$main" ] || fail "no X window under Wayland: $(cat "$WORK/xcb.log")"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$WIDTH" = 200 ] && [ "$HEIGHT" = 290 ] || fail "client size ${WIDTH}x$HEIGHT"
+kill "$APP"
+echo "ok: XWayland chosen under a Wayland session"
+
+# The protocol log shows the main window made as a Wayland toplevel.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$BIN" 2>"$WORK/wayland.log" &
+APP=$!
+PIDS+=($APP)
+for _ in $(seq 200); do grep -q 'set_title("Звонибор")' "$WORK/wayland.log" && break; sleep 0.05; done
+grep -q 'set_title("Звонибор")' "$WORK/wayland.log" || fail "no Wayland toplevel: $(tail -5 "$WORK/wayland.log")"
+kill -0 "$APP" || fail "the program ended on native Wayland"
+[ -z "$(xdotool search --name '^Звонибор$')" ] || fail "QT_QPA_PLATFORM=wayland was overridden"
+echo "ok: the user's choice of native Wayland is kept"
