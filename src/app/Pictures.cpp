@@ -1,15 +1,31 @@
 #include "app/Pictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+
+namespace {
+
+constexpr int kSize = 32;
+
+// Made at the screen's pixel density, so that the pictures stay sharp on a
+// scaled screen; drawing goes on in device-independent pixels.
+QPixmap canvas(const QColor& background)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap picture(QSize(kSize, kSize) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(background);
+    return picture;
+}
+
+} // namespace
 
 QPixmap dialPicture(DialPicture kind)
 {
-    constexpr int kSize = 32;
     const int rim = kind == DialPicture::StartUp ? 1 : 2;
     const QColor face = kind == DialPicture::Armed ? QColor(0, 255, 0) : QColor(Qt::white);
 
-    QPixmap picture(kSize, kSize);
-    picture.fill(Qt::transparent);
+    QPixmap picture = canvas(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -29,9 +45,7 @@ QPixmap dialPicture(DialPicture kind)
 
 QPixmap stopPicture()
 {
-    constexpr int kSize = 32;
-    QPixmap picture(kSize, kSize);
-    picture.fill(QColor(192, 192, 192));
+    QPixmap picture = canvas(QColor(192, 192, 192));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
 

@@ -65,3 +65,16 @@ echo "ok: Alt+F4 asks, Escape and close ignored, No keeps running"
 # The close button's request asks again; Yes, the default, ends with code 0.
 quit_with_yes
 echo "ok: Yes ends the program with code 0"
+
+# On a screen scaled by 2 every size doubles: the window's pixel constants are
+# device-independent, in the full and in the compact view.
+QT_SCALE_FACTOR=2 start_program "$BIN"
+main=$MAIN
+read -r x y w h <<<"$(geometry)"
+[ "$w" = 400 ] && [ "$h" = 580 ] || fail "scaled client size ${w}x$h"
+xprop -id "$main" WM_NORMAL_HINTS | grep -q 'maximum size: 400 by 580' || fail "scaled frame not fixed"
+xdotool mousemove --window "$main" 380 60 click 1
+compact() { [ "$(geometry | cut -d' ' -f3-)" = "260 80" ]; }
+wait_for compact || fail "scaled compact view: $(geometry)"
+echo "ok: scaled by 2, full and compact view at twice the size"
+quit_with_yes
