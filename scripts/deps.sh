@@ -19,7 +19,8 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools qt6-multimedia-de
 RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n)
 # What the tests drive the real program with.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer pulseaudio
-    pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n)
+    pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
+    dbus at-spi2-core python3-pyatspi)
 
 # Configures and builds into $1 (default: build) from the project root.
 build_project() {
