@@ -22,7 +22,7 @@ RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmvie
 # What the tests drive the real program with.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer pulseaudio
     pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
-    xdg-utils kchmviewer weston xwayland qt6-wayland)
+    xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi)
 
 # Configures and builds into $1 (default: build) from the project root.
 build_project() {

@@ -62,7 +62,7 @@ void TForm1::Button1Click()
 void TForm1::TrackBar1Change()
 {
     RingDelay = TrackBar1->value();
-    TrackBar1->setToolTip(QStringLiteral("Задержка %1 сек.").arg(RingDelay));
+    platform::setHint(TrackBar1, QStringLiteral("Задержка %1 сек.").arg(RingDelay));
 }
 
 void TForm1::Timer1Timer()

@@ -2,6 +2,7 @@
 
 #include "app/Pictures.h"
 #include "app/Unit1.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 
@@ -16,8 +17,13 @@ namespace {
 
 // One line, centred and clipped at both edges; "&" marks a mnemonic.
 class MessageLabel : public QLabel {
+    Q_OBJECT
 public:
-    using QLabel::QLabel;
+    MessageLabel(const QString& text, QWidget* parent);
+
+    // The text as drawn: "&" marks the next character and "&&" stands for
+    // one "&".
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -33,6 +39,26 @@ protected:
     }
 };
 
+MessageLabel::MessageLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+{
+    // Screen readers read the message as it is shown.
+    platform::provideAccessible<MessageLabel,
+        platform::TextInterface<MessageLabel, &MessageLabel::shownText>>();
+}
+
+QString MessageLabel::shownText() const
+{
+    const QString caption = text();
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size())
+            break;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 QLabel* picture(QWidget* parent, const char* name, int left)
 {
     auto* image = new QLabel(parent);
@@ -40,13 +66,15 @@ QLabel* picture(QWidget* parent, const char* name, int left)
     image->setGeometry(left, 13, 32, 32);
     image->setAlignment(Qt::AlignCenter);
     image->setPixmap(stopPicture());
+    image->setAccessibleName(QStringLiteral("Стоп"));
     return image;
 }
 
 } // namespace
 
 TForm2::TForm2()
-    : platform::Form(QStringLiteral("Будильник"), QSize(500, 61), platform::Form::Buttons::CloseOnly)
+    : platform::Form(QStringLiteral("Будильник"), QSize(500, 61), platform::Form::Buttons::CloseOnly,
+        QAccessible::AlertMessage)
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
@@ -89,3 +117,5 @@ void TForm2::closeEvent(QCloseEvent* event)
     platform::runGuarded([this] { FormClose(); });
     event->accept();
 }
+
+#include "Unit2.moc"

@@ -86,7 +86,7 @@ void TForm1::arm()
     const QString text = QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second);
     RxClock1->setHint(text);
     RxClock1->setShowHint(true);
-    Panel5->setToolTip(text);
+    platform::setHint(Panel5, text);
     RxTrayIcon1->setHint(text);
     RxTrayIcon1->showListIcon(1);
 }
@@ -99,7 +99,7 @@ void TForm1::disarm()
     Panel2->setEnabled(true);
     platform::setBackground(Panel5, Qt::red);
     RxClock1->setShowHint(false);
-    Panel5->setToolTip(QString());
+    platform::setHint(Panel5, QString());
     RxTrayIcon1->setHint(QString());
     RxTrayIcon1->showListIcon(0);
 }

@@ -1,5 +1,6 @@
 #include "alarm/RxClock.h"
 
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Error.h"
@@ -20,6 +21,9 @@ TRxClock::TRxClock(QWidget* parent)
     , shown_(LocalClock::timeOfDay())
     , separator_(platform::timeSeparator())
 {
+    // Screen readers read the shown time when they ask; announcing every
+    // tick would have them speak each second.
+    platform::provideAccessible<TRxClock, platform::TextInterface<TRxClock, &TRxClock::faceText>>();
     setFont(platform::sansFont(16, true));
     // Single shot, restarted once a tick has run: ticks never overlap and
     // never pile up, also while the alarm handler runs a modal loop.
@@ -156,5 +160,5 @@ void TRxClock::setShowHint(bool show)
 
 void TRxClock::updateHint()
 {
-    setToolTip(showHint_ ? hint_ : QString());
+    platform::setHint(this, showHint_ ? hint_ : QString());
 }

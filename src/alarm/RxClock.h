@@ -36,6 +36,8 @@ public:
 
     // The character cell of the eight-character face, 0 to 7.
     QRect cellRect(int index) const;
+    // The time as the face shows it, such as 07:05:09.
+    QString faceText() const;
 
 signals:
     void OnAlarm(TRxClock* sender);
@@ -48,7 +50,6 @@ private:
     void setAlarmTime(int hour, int minute, int second);
     void checkAlarm(QTime now);
     bool aheadOfAlarm(QTime now) const;
-    QString faceText() const;
     QSize cellSize() const;
     void updateHint();
 

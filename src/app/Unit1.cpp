@@ -31,7 +31,7 @@ W* place(W* widget, const char* name, QRect geometry, const QString& hint = {})
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
-    widget->setToolTip(hint);
+    platform::setHint(widget, hint);
     return widget;
 }
 
@@ -102,6 +102,8 @@ void TForm1::buildForm()
         QStringLiteral("Скрыть"), true);
     Panel5 = panel(RxClock1, "Panel5", {2, 2, 15, 36}, QFrame::Panel | QFrame::Raised);
     platform::setBackground(Panel5, Qt::red);
+    // It speaks by colour alone: screen readers need a name for it.
+    Panel5->setAccessibleName(QStringLiteral("Индикатор будильника"));
 
     Panel1 = panel(this, "Panel1", {0, 40, kClientWidth, 40}, QFrame::NoFrame);
     CheckBox1 = place(new CheckBox(QStringLiteral("Включить звонибор"), Panel1), "CheckBox1",
@@ -122,9 +124,12 @@ void TForm1::buildForm()
     SpinEdit1 = spinEdit(Panel3, "SpinEdit1", 30, 24, QStringLiteral("Часы"), true);
     SpinEdit3 = spinEdit(Panel3, "SpinEdit3", 130, 60, QStringLiteral("Секунды"), false);
     SpinEdit2 = spinEdit(Panel3, "SpinEdit2", 80, 60, QStringLiteral("Минуты"), false);
-    // The mode buttons read as the titles of their panels.
+    // The mode buttons read as the titles of their panels, on screen and to
+    // screen readers, for which the two rows of fields are otherwise alike.
     RadioButton1->raise();
     RadioButton2->raise();
+    Panel3->setAccessibleName(RadioButton1->text());
+    Panel4->setAccessibleName(RadioButton2->text());
     RadioButton1->setChecked(true);
     fitCaption(RadioButton1, Panel3->width());
     fitCaption(RadioButton2, Panel4->width());
@@ -153,6 +158,8 @@ void TForm1::buildForm()
     TrackBar1->setPageStep(5);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(1);
+    // No caption, and no hint before its first move: named after its hint.
+    TrackBar1->setAccessibleName(QStringLiteral("Задержка"));
     Button2 = button(GroupBox1, "Button2", {100, 70, 57, 20}, QStringLiteral("Ввести"),
         QStringLiteral("Ввести текст сообщения"), false);
     Button4 = button(GroupBox1, "Button4", {176, 70, 17, 20}, QStringLiteral(">>"),

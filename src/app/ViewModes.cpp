@@ -28,7 +28,7 @@ void TForm1::enterFullView()
 {
     setClientSize({kFullWidth, kFullHeight});
     Button3->setText(QStringLiteral(" < "));
-    Button3->setToolTip(QStringLiteral("Скрыть"));
+    platform::setHint(Button3, QStringLiteral("Скрыть"));
 
     // Clamp against the primary display's full size; strict comparisons, so
     // an edge lying exactly on the display's edge stays.
@@ -49,7 +49,7 @@ void TForm1::Button3Click()
     }
     setClientSize({kCompactWidth, kCompactHeight});
     Button3->setText(QStringLiteral(" > "));
-    Button3->setToolTip(QStringLiteral("Развернуть"));
+    platform::setHint(Button3, QStringLiteral("Развернуть"));
     placeToggleButton();
 }
 

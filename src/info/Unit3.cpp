@@ -47,7 +47,7 @@ void TFabout::fitColumns(const QList<QLabel*>& left, const QList<QLabel*>& right
 
 TFabout::TFabout()
     : platform::Form(QStringLiteral("Звонибор - О программе"), QSize(300, 100),
-        platform::Form::Buttons::CloseOnly)
+        platform::Form::Buttons::CloseOnly, QAccessible::Dialog)
 {
     Fabout = this;
     setObjectName(QStringLiteral("Fabout"));
@@ -56,6 +56,7 @@ TFabout::TFabout()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(10, 15, 32, 32);
     Image1->setPixmap(dialPicture(DialPicture::Armed));
+    Image1->setAccessibleName(QStringLiteral("Логотип"));
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

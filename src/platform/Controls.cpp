@@ -1,5 +1,6 @@
 #include "platform/Controls.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWindow>
@@ -21,6 +22,19 @@ void setBackground(QWidget* widget, const QColor& colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
+}
+
+void setHint(QWidget* control, const QString& hint)
+{
+    // Qt would read the tool tip as the description too, but only a set
+    // description sends screen readers a change notice.
+    control->setToolTip(hint);
+    control->setAccessibleDescription(hint);
+}
+
+QString shortHint(const QWidget* control)
+{
+    return control->toolTip().section(QLatin1Char('|'), 0, 0);
 }
 
 CheckBox::CheckBox(const QString& caption, QWidget* parent)
@@ -65,6 +79,17 @@ ComboBox::ComboBox(const QStringList& items, QWidget* parent)
     addItems(items);
     connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::complete);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+}
+
+bool ComboBox::event(QEvent* event)
+{
+    // Screen readers know the box by its text; its editor and its list have
+    // neither caption nor text of their own.
+    if (event->type() == QEvent::ToolTipChange) {
+        lineEdit()->setAccessibleName(shortHint(this));
+        view()->setAccessibleName(shortHint(this));
+    }
+    return QComboBox::event(event);
 }
 
 void ComboBox::complete(const QString& typed)

@@ -16,6 +16,13 @@ QFont sansFont(int pixelSize, bool bold = false);
 // Fills a widget's background with a colour of its own.
 void setBackground(QWidget* widget, const QColor& colour);
 
+// Sets a control's hint, its tool tip. Screen readers get it as the control's
+// description and are told when it changes.
+void setHint(QWidget* control, const QString& hint);
+// The hint up to its first "|": what screen readers call a control that has
+// no caption.
+QString shortHint(const QWidget* control);
+
 // A check box whose click handler is its toggled() signal: it runs on every
 // change of state, by the user or from code, and never when the state is
 // written unchanged. KeyDown() runs on every key-down that reaches the focused
@@ -51,6 +58,9 @@ class ComboBox : public QComboBox {
     Q_OBJECT
 public:
     ComboBox(const QStringList& items, QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void complete(const QString& typed);

@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/Accessible.h"
 #include "platform/Controls.h"
 #include "platform/Error.h"
 #include "platform/Modal.h"
@@ -9,10 +10,21 @@
 
 namespace platform {
 
+namespace {
+class FormInterface : public QAccessibleWidget {
+public:
+    explicit FormInterface(Form* form)
+        : QAccessibleWidget(form, form->accessibleRole())
+    {
+    }
+};
+} // namespace
 
-Form::Form(const QString& caption, QSize clientSize, Buttons buttons)
+Form::Form(const QString& caption, QSize clientSize, Buttons buttons, QAccessible::Role role)
     : QWidget(nullptr)
+    , role_(role)
 {
+    provideAccessible<Form, FormInterface>();
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (buttons == Buttons::MinimiseAndClose)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 
 namespace platform {
@@ -7,10 +8,16 @@ namespace platform {
 // A top-level window with a fixed client size and a single frame, centred on
 // the primary screen at its first showing and left where it was afterwards.
 class Form : public QWidget {
+    Q_OBJECT
 public:
     enum class Buttons { CloseOnly, MinimiseAndClose };
 
-    Form(const QString& caption, QSize clientSize, Buttons buttons);
+    // The role tells screen readers what kind of window it is: a main
+    // window, a dialog, or an alert that wants the user's attention.
+    Form(const QString& caption, QSize clientSize, Buttons buttons,
+        QAccessible::Role role = QAccessible::Window);
+
+    QAccessible::Role accessibleRole() const { return role_; }
 
     // The frame follows at once: frameGeometry() read right after includes it.
     void setClientSize(QSize size);
@@ -30,6 +37,7 @@ protected:
     virtual void FormShow() {}
 
 private:
+    QAccessible::Role role_;
     bool shownBefore_ = false;
 };
 

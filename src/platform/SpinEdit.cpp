@@ -1,5 +1,7 @@
 #include "platform/SpinEdit.h"
 
+#include "platform/Accessible.h"
+#include "platform/Controls.h"
 #include "platform/Convert.h"
 
 #include <QApplication>
@@ -35,6 +37,39 @@ bool isAcceptedText(const QString& text)
     }
     return true;
 }
+
+// A spin button to screen readers, whose value they can read and set as the
+// arrow buttons do; not while the field, or the panel it sits on, is disabled.
+class SpinEditInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SpinEditInterface(SpinEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::SpinBox)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? edit()->text() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return edit()->Value(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (edit()->isEnabled())
+            edit()->setValue(value.toInt());
+    }
+    QVariant maximumValue() const override { return edit()->maxValue(); }
+    QVariant minimumValue() const override { return edit()->MinValue(); }
+    QVariant minimumStepSize() const override { return edit()->increment(); }
+
+private:
+    SpinEdit* edit() const { return static_cast<SpinEdit*>(widget()); }
+};
 } // namespace
 
 SpinEdit::SpinEdit(int maxValue, QWidget* parent)
@@ -45,6 +80,7 @@ SpinEdit::SpinEdit(int maxValue, QWidget* parent)
     , repeatTimer_(new QTimer(this))
     , maxValue_(maxValue)
 {
+    provideAccessible<SpinEdit, SpinEditInterface>();
     editor_->setMaxLength(kMaxLength);
     editor_->setFocusPolicy(Qt::ClickFocus);
     // Every typed character has to pass the key filter; an input method
@@ -60,6 +96,8 @@ SpinEdit::SpinEdit(int maxValue, QWidget* parent)
     }
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
+    up_->setAccessibleName(QStringLiteral("Увеличить"));
+    down_->setAccessibleName(QStringLiteral("Уменьшить"));
     connect(up_, &QToolButton::clicked, this, [this] { step(true); });
     connect(down_, &QToolButton::clicked, this, [this] { step(false); });
 
@@ -95,6 +133,17 @@ int SpinEdit::clamped(int value) const
 {
     // Equal bounds mean an unbounded field.
     return kMinValue == maxValue_ ? value : qBound(kMinValue, value, maxValue_);
+}
+
+bool SpinEdit::event(QEvent* event)
+{
+    // The field has no caption: screen readers name it by its hint, and so
+    // the editor, which is what takes the focus.
+    if (event->type() == QEvent::ToolTipChange) {
+        setAccessibleName(shortHint(this));
+        editor_->setAccessibleName(shortHint(this));
+    }
+    return QWidget::event(event);
 }
 
 void SpinEdit::resizeEvent(QResizeEvent*)

@@ -24,6 +24,7 @@ public:
     void setValue(int value);
     int MinValue() const { return kMinValue; }
     int maxValue() const { return maxValue_; }
+    int increment() const { return kIncrement; }
 
     QString text() const;
     void setText(const QString& text);
@@ -34,6 +35,7 @@ signals:
     void OnChange();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

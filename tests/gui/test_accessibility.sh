@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The program as a screen reader reads it: on a private D-Bus session with
+# its own accessibility bus, accessible_tree.py finds the main window's
+# controls by name and role, arms an alarm through the tree and switches off
+# the alarm window; then the program is closed as usual.
+set -euo pipefail
+BIN=$(realpath "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/x11session.sh"
+start_session
+
+export XDG_RUNTIME_DIR=$SESSION_DIR/xdg HOME=$SESSION_DIR/home
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+dbus-daemon --session --nofork --print-address=3 3>"$SESSION_DIR/bus.address" 2>/dev/null &
+PIDS+=($!)
+wait_for test -s "$SESSION_DIR/bus.address" || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$SESSION_DIR/bus.address")
+/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+PIDS+=($!)
+# Asked of the bus itself: asking the launcher would have the bus start another.
+a11y_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+wait_for a11y_bus || fail "the accessibility bus did not start"
+# Qt otherwise waits for a screen reader to switch accessibility on.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+start_program "$BIN"
+# Debian's python, which has pyatspi, whatever python3 comes first on PATH.
+/usr/bin/python3 "$HERE/accessible_tree.py" || fail "the accessible tree"
+
+quit_with_yes
+echo "ok: ended with code 0"

@@ -1,0 +1,280 @@
+#include "Fixtures.h"
+#include "MockClock.h"
+#include "actions/Unit2.h"
+#include "alarm/RxClock.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "info/Unit3.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/LocalClock.h"
+#include "platform/SpinEdit.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+QAccessibleInterface* accessible(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+QString nameOf(QWidget* widget)
+{
+    return accessible(widget)->text(QAccessible::Name);
+}
+
+QString descriptionOf(QWidget* widget)
+{
+    return accessible(widget)->text(QAccessible::Description);
+}
+
+QList<QWidget*> windows()
+{
+    return {Form1, Form2, Fabout};
+}
+
+QAccessibleValueInterface* valueOf(SpinEdit* field)
+{
+    return accessible(field)->valueInterface();
+}
+
+// A time as the face writes it, with the user's separator.
+QString faceReading(QString text)
+{
+    return text.replace(QLatin1Char(':'), platform::timeSeparator());
+}
+
+// The program's windows at a fixed local time, run from a folder with a sound.
+struct Program {
+    MockClock clock{at(0, 10, 20, 30)};
+    RunFolder folder;
+    RecordingPlayer player;
+    Forms forms;
+};
+
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controlNamesAndRoles_data();
+    void controlNamesAndRoles();
+    void everyPartOfEveryWindowNamed();
+    void clockReadsShownTime();
+    void hintsAreDescriptions();
+    void spinFieldsAsValues();
+    void messageReadAsShown_data();
+    void messageReadAsShown();
+
+private:
+    std::optional<Program> program_;
+};
+
+void TestScreenReader::init()
+{
+    Application::setTitle(QStringLiteral("Звонибор"));
+    program_.emplace();
+}
+
+void TestScreenReader::cleanup()
+{
+    program_.reset();
+}
+
+void TestScreenReader::controlNamesAndRoles_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control"); // empty: the window itself
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+
+    auto row = [](const char* window, const char* control, QAccessible::Role role, const QString& name) {
+        QTest::addRow("%s.%s", window, control)
+            << QString::fromLatin1(window) << QString::fromLatin1(control) << int(role) << name;
+    };
+    using A = QAccessible;
+    row("Form1", "", A::Window, QStringLiteral("Звонибор"));
+    row("Form1", "Button3", A::PushButton, QStringLiteral(" < "));
+    row("Form1", "Panel5", A::Border, QStringLiteral("Индикатор будильника"));
+    row("Form1", "CheckBox4", A::CheckBox, QStringLiteral("Поверх всех"));
+    row("Form1", "CheckBox1", A::CheckBox, QStringLiteral("Включить звонибор"));
+    row("Form1", "RadioButton1", A::RadioButton, QStringLiteral("Время"));
+    row("Form1", "RadioButton2", A::RadioButton, QStringLiteral("Звонибор"));
+    row("Form1", "Panel3", A::Border, QStringLiteral("Время"));
+    row("Form1", "Panel4", A::Border, QStringLiteral("Звонибор"));
+    row("Form1", "SpinEdit1", A::SpinBox, QStringLiteral("Часы"));
+    row("Form1", "SpinEdit2", A::SpinBox, QStringLiteral("Минуты"));
+    row("Form1", "SpinEdit3", A::SpinBox, QStringLiteral("Секунды"));
+    row("Form1", "SpinEdit4", A::SpinBox, QStringLiteral("Часы"));
+    row("Form1", "SpinEdit5", A::SpinBox, QStringLiteral("Минуты"));
+    row("Form1", "SpinEdit6", A::SpinBox, QStringLiteral("Секунды"));
+    row("Form1", "GroupBox1", A::Grouping, QStringLiteral("  Действие  "));
+    row("Form1", "CheckBox2", A::CheckBox, QStringLiteral("Звонок"));
+    // On Linux a combo box is known by its text, as the desktop's own are.
+    row("Form1", "ComboBox1", A::ComboBox, QStringLiteral("Alarm 1"));
+    row("Form1", "Button1", A::PushButton, QStringLiteral(">>"));
+    row("Form1", "TrackBar1", A::Slider, QStringLiteral("Задержка"));
+    row("Form1", "CheckBox3", A::CheckBox, QStringLiteral("Сообщение"));
+    row("Form1", "Button2", A::PushButton, QStringLiteral("Ввести"));
+    row("Form1", "Button4", A::PushButton, QStringLiteral(">>"));
+
+    row("Form2", "", A::AlertMessage, QStringLiteral("Будильник"));
+    row("Form2", "Label1", A::StaticText, QStringLiteral("Время истекло!!!"));
+    row("Form2", "Image1", A::Graphic, QStringLiteral("Стоп"));
+    row("Form2", "Image2", A::Graphic, QStringLiteral("Стоп"));
+    row("Form2", "Button1", A::PushButton, QStringLiteral("Выключить"));
+
+    row("Fabout", "", A::Dialog, QStringLiteral("Звонибор - О программе"));
+    row("Fabout", "Image1", A::Graphic, QStringLiteral("Логотип"));
+    row("Fabout", "Button1", A::PushButton, QStringLiteral("OK"));
+    row("Fabout", "GroupBox1", A::Grouping, QStringLiteral("   About   "));
+    row("Fabout", "Label9", A::StaticText, QStringLiteral("Программа:"));
+    row("Fabout", "Label10", A::StaticText, QStringLiteral("Звонибор v1.0"));
+    row("Fabout", "Label1", A::StaticText, QStringLiteral("Автор:"));
+    row("Fabout", "Label2", A::StaticText, about::kAuthor);
+    row("Fabout", "Label3", A::StaticText, QStringLiteral("Авторские права:"));
+    row("Fabout", "Label4", A::StaticText, about::kRightsHolder);
+    row("Fabout", "Label7", A::StaticText, QStringLiteral("Домашняя страница:"));
+    row("Fabout", "Label8", A::StaticText, about::kHomePage);
+}
+
+void TestScreenReader::controlNamesAndRoles()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+
+    const auto all = windows();
+    QWidget* form = *std::find_if(all.begin(), all.end(), [&](QWidget* w) { return w->objectName() == window; });
+    QWidget* widget = control.isEmpty() ? form : form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QCOMPARE(int(accessible(widget)->role()), role);
+    QCOMPARE(nameOf(widget), name);
+}
+
+void TestScreenReader::everyPartOfEveryWindowNamed()
+{
+    // What a user reads or operates, down to the editors and arrow buttons
+    // inside the fields; panels and frames only hold them.
+    const QSet<QAccessible::Role> controls{QAccessible::PushButton, QAccessible::CheckBox,
+        QAccessible::RadioButton, QAccessible::SpinBox, QAccessible::Slider, QAccessible::ComboBox,
+        QAccessible::List, QAccessible::EditableText, QAccessible::StaticText, QAccessible::Graphic};
+    QSet<QWidget*> checked;
+    for (QWidget* window : windows()) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            QAccessibleInterface* face = accessible(w);
+            if (!controls.contains(face->role()))
+                continue;
+            checked << w;
+            QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
+                qPrintable(w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className())
+                    + QLatin1String(" in ") + window->objectName()));
+        }
+    }
+    QVERIFY(checked.contains(Form1->SpinEdit3->editor()));
+    QVERIFY(checked.contains(Form1->ComboBox1->lineEdit()));
+    QVERIFY(checked.contains(Form2->Label1));
+}
+
+void TestScreenReader::clockReadsShownTime()
+{
+    program_->clock.set(at(0, 7, 5, 9));
+    TRxClock rx(nullptr);
+    QAccessibleInterface* face = accessible(&rx);
+    QCOMPARE(face->role(), QAccessible::StaticText);
+    QCOMPARE(face->text(QAccessible::Name), faceReading(QStringLiteral("07:05:09")));
+
+    // The same interface reads the time anew at each question.
+    program_->clock.advanceMs(1000);
+    rx.tick();
+    QCOMPARE(face->text(QAccessible::Name), faceReading(QStringLiteral("07:05:10")));
+    program_->clock.set(at(0, 8, 0, 0));
+    rx.tick();
+    QCOMPARE(face->text(QAccessible::Name), faceReading(QStringLiteral("08:00:00")));
+}
+
+void TestScreenReader::hintsAreDescriptions()
+{
+    const QString alarm = QStringLiteral("Будильник на 10:20:30");
+    Form1->CheckBox1->setChecked(true);
+    QVERIFY(accessible(Form1->CheckBox1)->state().checked);
+    QCOMPARE(descriptionOf(Form1->RxClock1), alarm);
+    QCOMPARE(descriptionOf(Form1->Panel5), alarm);
+    QCOMPARE(nameOf(Form1->Panel5), QStringLiteral("Индикатор будильника"));
+
+    Form1->CheckBox1->setChecked(false);
+    QVERIFY(!accessible(Form1->CheckBox1)->state().checked);
+    QCOMPARE(descriptionOf(Form1->RxClock1), QString());
+    QCOMPARE(descriptionOf(Form1->Panel5), QString());
+
+    QCOMPARE(descriptionOf(Form1->TrackBar1), QString());
+    Form1->TrackBar1->setValue(4);
+    QCOMPARE(descriptionOf(Form1->TrackBar1), QStringLiteral("Задержка 4 сек."));
+    QCOMPARE(nameOf(Form1->TrackBar1), QStringLiteral("Задержка"));
+
+    Form1->Button3Click();
+    QCOMPARE(nameOf(Form1->Button3), QStringLiteral(" > "));
+    QCOMPARE(descriptionOf(Form1->Button3), QStringLiteral("Развернуть"));
+}
+
+void TestScreenReader::spinFieldsAsValues()
+{
+    SpinEdit* seconds = Form1->SpinEdit3;
+    QCOMPARE(accessible(seconds->editor())->text(QAccessible::Name), QStringLiteral("Секунды"));
+    QCOMPARE(accessible(seconds)->text(QAccessible::Value), QStringLiteral("30"));
+    QCOMPARE(valueOf(seconds)->currentValue().toInt(), 30);
+    QCOMPARE(valueOf(seconds)->minimumValue().toInt(), 0);
+    QCOMPARE(valueOf(seconds)->maximumValue().toInt(), 60);
+    QCOMPARE(valueOf(Form1->SpinEdit1)->maximumValue().toInt(), 24);
+
+    // Set from a screen reader, the value wraps and carries as the arrows make it.
+    valueOf(seconds)->setCurrentValue(60);
+    QCOMPARE(seconds->Value(), 0);
+    QCOMPARE(Form1->SpinEdit2->Value(), 21);
+
+    // A disabled field, or one on the disabled panel while armed, refuses.
+    valueOf(Form1->SpinEdit6)->setCurrentValue(5);
+    QCOMPARE(Form1->SpinEdit6->Value(), 0);
+    Form1->CheckBox1->setChecked(true);
+    valueOf(seconds)->setCurrentValue(15);
+    QCOMPARE(seconds->Value(), 0);
+}
+
+void TestScreenReader::messageReadAsShown_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("plain") << QStringLiteral("Время истекло!!!") << QStringLiteral("Время истекло!!!");
+    QTest::newRow("mnemonic") << QStringLiteral("&Стоп") << QStringLiteral("Стоп");
+    QTest::newRow("double ampersand") << QStringLiteral("Чай && кофе") << QStringLiteral("Чай & кофе");
+    QTest::newRow("triple ampersand") << QStringLiteral("a&&&b") << QStringLiteral("a&b");
+    QTest::newRow("ampersand last") << QStringLiteral("Конец&") << QStringLiteral("Конец");
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QStringLiteral("   ");
+}
+
+void TestScreenReader::messageReadAsShown()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, read);
+
+    Form2->Label1->setText(message);
+    QCOMPARE(nameOf(Form2->Label1), read);
+}
+
+QTEST_MAIN(TestScreenReader)
+#include "test_screenreader.moc"
