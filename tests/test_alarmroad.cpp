@@ -589,8 +589,10 @@ void TestAlarmRoad::suspendOfHours()
     QVERIFY(Form2->isVisible());
     QVERIFY(Form1->Timer1->Enabled());
 
-    // Never again, though it stays ticked and rings, up to the same time a
-    // day on.
+    // Never again, though it stays ticked and rings: neither in the rest of
+    // its minute nor, after another sleep, at the same time a day on.
+    tickUntil(firesFrom.addSecs(60));
+    clock_->set(firesFrom.addDays(1).addSecs(-60));
     tickUntil(firesFrom.addDays(1).addSecs(60));
     QCOMPARE(firedAt_.size(), 1);
     QVERIFY(Form1->CheckBox1->isChecked());
