@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "MockClock.h"
+#include "actions/RingAction.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
 #include "app/Pictures.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <optional>
 
@@ -51,15 +53,24 @@ private slots:
     void trayHintIsCut();
     void trayMenu();
     void aboutAndHelp();
+    void soundRemovedWhileRinging_data();
+    void soundRemovedWhileRinging();
+    void helpFileMissing_data();
+    void helpFileMissing();
+    void suspendOfHours_data();
+    void suspendOfHours();
+    void ringingSurvivesSuspend();
 
 private:
     void tickUntil(const QDateTime& end);
+    void arm(bool interval, const QList<int>& fields);
+    void armInterval(int seconds);
 
     std::optional<MockClock> clock_;
     std::optional<RunFolder> folder_;
     std::optional<RecordingPlayer> player_;
     std::optional<Forms> forms_;
-    int fired_ = 0;
+    QList<QDateTime> firedAt_;
 };
 
 void TestAlarmRoad::init()
@@ -69,8 +80,8 @@ void TestAlarmRoad::init()
     folder_.emplace();
     player_.emplace();
     forms_.emplace();
-    fired_ = 0;
-    connect(Form1->RxClock1, &TRxClock::OnAlarm, this, [this] { ++fired_; });
+    firedAt_.clear();
+    connect(Form1->RxClock1, &TRxClock::OnAlarm, this, [this] { firedAt_ << clock_->now(); });
 }
 
 void TestAlarmRoad::cleanup()
@@ -87,6 +98,26 @@ void TestAlarmRoad::tickUntil(const QDateTime& end)
         clock_->advanceMs(TRxClock::kTickMs);
         Form1->RxClock1->tick();
     }
+}
+
+// Arms in the interval mode or at a time of day, with hours, minutes, seconds.
+void TestAlarmRoad::arm(bool interval, const QList<int>& fields)
+{
+    (interval ? Form1->RadioButton2 : Form1->RadioButton1)->setChecked(true);
+    SpinEdit* row[3] = {Form1->SpinEdit1, Form1->SpinEdit2, Form1->SpinEdit3};
+    if (interval) {
+        row[0] = Form1->SpinEdit4;
+        row[1] = Form1->SpinEdit5;
+        row[2] = Form1->SpinEdit6;
+    }
+    for (int i = 0; i < 3; ++i)
+        row[i]->setValue(fields[i]);
+    Form1->CheckBox1->setChecked(true);
+}
+
+void TestAlarmRoad::armInterval(int seconds)
+{
+    arm(true, {0, 0, seconds});
 }
 
 void TestAlarmRoad::targetTime_data()
@@ -116,16 +147,7 @@ void TestAlarmRoad::targetTime()
     QFETCH(QString, hint);
 
     clock_->set(now);
-    (interval ? Form1->RadioButton2 : Form1->RadioButton1)->setChecked(true);
-    SpinEdit* row[3] = {Form1->SpinEdit1, Form1->SpinEdit2, Form1->SpinEdit3};
-    if (interval) {
-        row[0] = Form1->SpinEdit4;
-        row[1] = Form1->SpinEdit5;
-        row[2] = Form1->SpinEdit6;
-    }
-    for (int i = 0; i < 3; ++i)
-        row[i]->setValue(fields[i]);
-    Form1->CheckBox1->setChecked(true);
+    arm(interval, fields);
 
     TRxClock* rx = Form1->RxClock1;
     QCOMPARE(QStringLiteral("Будильник на %1:%2:%3").arg(rx->AlarmHour()).arg(rx->AlarmMinute()).arg(rx->AlarmSecond()), hint);
@@ -206,10 +228,10 @@ void TestAlarmRoad::firesRingsAndShowsMessage()
     Form1->CheckBox1->setChecked(true); // 10:21:00
 
     tickUntil(at(0, 10, 20, 59, 500));
-    QCOMPARE(fired_, 0);
+    QCOMPARE(firedAt_.size(), 0);
     QVERIFY(player_->played.isEmpty());
     tickUntil(at(0, 10, 21, 1));
-    QCOMPARE(fired_, 1);
+    QCOMPARE(firedAt_.size(), 1);
     QCOMPARE(player_->played.size(), 1);
     QVERIFY(Form2->isVisible());
     QVERIFY(Form1->Timer1->Enabled());
@@ -228,7 +250,7 @@ void TestAlarmRoad::firesRingsAndShowsMessage()
     QVERIFY(!Form1->Timer1->Enabled());
     QVERIFY(Form2->isVisible()); // disarming leaves the window
     tickUntil(at(1, 10, 22, 0));
-    QCOMPARE(fired_, 1);
+    QCOMPARE(firedAt_.size(), 1);
 }
 
 void TestAlarmRoad::disarmBeforeTargetNeverFires()
@@ -240,7 +262,7 @@ void TestAlarmRoad::disarmBeforeTargetNeverFires()
     tickUntil(at(0, 10, 24, 0));
     Form1->CheckBox1->setChecked(false);
     tickUntil(at(0, 10, 30, 0));
-    QCOMPARE(fired_, 0);
+    QCOMPARE(firedAt_.size(), 0);
     QVERIFY(player_->played.isEmpty());
     QVERIFY(Form2->isHidden());
 }
@@ -368,6 +390,238 @@ void TestAlarmRoad::aboutAndHelp()
     QCOMPARE(opened[1], QUrl(about::kHomePage));
     QCOMPARE(Fabout->Label8->text(), about::kHomePage);
     setShellOpener(nullptr);
+}
+
+// The sound file goes while the alarm rings (or between arming and firing):
+// every repeat reports it, one box at a time, the repeats go on, and the
+// rings come back with the file; disarming ends it all.
+void TestAlarmRoad::soundRemovedWhileRinging_data()
+{
+    QTest::addColumn<bool>("goneBeforeFiring");
+    QTest::addColumn<bool>("offByAlarmWindow");
+
+    QTest::newRow("gone while ringing, off by the alarm window") << false << true;
+    QTest::newRow("gone while ringing, off by the arm box") << false << false;
+    QTest::newRow("gone before firing, off by the alarm window") << true << true;
+    QTest::newRow("gone before firing, off by the arm box") << true << false;
+}
+
+void TestAlarmRoad::soundRemovedWhileRinging()
+{
+    QFETCH(bool, goneBeforeFiring);
+    QFETCH(bool, offByAlarmWindow);
+
+    BoxScript boxes;
+    int open = 0, mostOpen = 0;
+    // Repeats fall due while a box is open: two expiries, as the timer
+    // keeps running behind the box.
+    boxes.onAsk = [&](const BoxRequest&) {
+        mostOpen = qMax(mostOpen, ++open);
+        if (open == 1 && Form1->Timer1->Enabled()) {
+            emit Form1->Timer1->OnTimer();
+            emit Form1->Timer1->OnTimer();
+        }
+        --open;
+    };
+    armInterval(5); // 10:20:35
+    if (goneBeforeFiring)
+        folder_->removeSound(QStringLiteral("Alarm 1"));
+    tickUntil(at(0, 10, 20, 36));
+    QCOMPARE(firedAt_.size(), 1);
+    QCOMPARE(player_->played.size(), goneBeforeFiring ? 0 : 1);
+    QCOMPARE(boxes.asked.size(), goneBeforeFiring ? 1 : 0);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(Form1->Timer1->Enabled());
+    QCOMPARE(Form1->Timer1->Interval(), 2000);
+
+    folder_->removeSound(QStringLiteral("Alarm 1"));
+    const qsizetype boxesAtFiring = boxes.asked.size();
+    for (int repeat = 1; repeat <= 3; ++repeat) {
+        emit Form1->Timer1->OnTimer();
+        QCOMPARE(boxes.asked.size(), boxesAtFiring + repeat);
+        QVERIFY(Form1->Timer1->Enabled());
+    }
+    QCOMPARE(mostOpen, 1);
+    const QString error = missingSoundText(SignalFilePath(QStringLiteral("Alarm 1")));
+    for (const BoxRequest& box : boxes.asked) {
+        QCOMPARE(box.text, error);
+        QCOMPARE(box.caption, QStringLiteral("Ошибка"));
+        QCOMPARE(box.flags, MB_OK | MB_ICONERROR);
+    }
+    QCOMPARE(player_->played.size(), goneBeforeFiring ? 0 : 1);
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QCOMPARE(Form1->Timer1->Interval(), 2000);
+
+    // Put back, it rings again at the next repeat.
+    folder_->addSound(QStringLiteral("Alarm 1"));
+    emit Form1->Timer1->OnTimer();
+    QCOMPARE(player_->played.size(), goneBeforeFiring ? 1 : 2);
+    folder_->removeSound(QStringLiteral("Alarm 1"));
+
+    if (offByAlarmWindow)
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    else
+        Form1->CheckBox1->setChecked(false);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->RingArmed);
+    QVERIFY(Form1->Panel2->isEnabled());
+    const qsizetype boxesAtOff = boxes.asked.size();
+    tickUntil(at(1, 10, 21, 0));
+    QCOMPARE(boxes.asked.size(), boxesAtOff);
+    QCOMPARE(firedAt_.size(), 1);
+}
+
+// "Справка" with no help file to be found: the error box and nothing else,
+// whether the window is in the tray or the about window is open; an alarm
+// due meanwhile fires behind the box, and everything goes on afterwards.
+void TestAlarmRoad::helpFileMissing_data()
+{
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<bool>("fromAboutWindow");
+
+    QTest::newRow("nowhere, window in the tray") << false << false;
+    QTest::newRow("beside the program only, window in the tray") << true << false;
+    QTest::newRow("nowhere, about window open") << false << true;
+}
+
+void TestAlarmRoad::helpFileMissing()
+{
+    QFETCH(bool, besideProgram);
+    QFETCH(bool, fromAboutWindow);
+
+    QFile beside(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help.chm")));
+    QVERIFY(!beside.exists());
+    if (besideProgram)
+        QVERIFY(beside.open(QIODevice::WriteOnly));
+    const auto removeBeside = qScopeGuard([&] { beside.remove(); });
+
+    BoxScript boxes;
+    QList<QUrl> opened;
+    setShellOpener([&](const QUrl& url) { opened << url; });
+    const auto noOpener = qScopeGuard([] { setShellOpener(nullptr); });
+    // The alarm comes due while the help's box is open.
+    boxes.onAsk = [&](const BoxRequest&) { tickUntil(at(0, 10, 20, 36)); };
+
+    Form1->show();
+    armInterval(5); // 10:20:35
+    Form1->hide();
+    if (fromAboutWindow) {
+        QTimer::singleShot(0, [&] {
+            Form1->N7->trigger();
+            Fabout->Button1->click();
+        });
+        Form1->N5->trigger();
+    } else {
+        Form1->N7->trigger();
+    }
+
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Не найден файл справки help.chm!")});
+    QCOMPARE(boxes.asked[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(boxes.asked[0].flags, MB_OK | MB_ICONERROR);
+    QVERIFY(opened.isEmpty());
+    QVERIFY(Form1->isHidden());
+    QVERIFY(Fabout->isHidden());
+    QCOMPARE(firedAt_.size(), 1);
+    QCOMPARE(player_->played.size(), 1);
+    QVERIFY(Form2->isVisible());
+
+    // The ringing and the command go on.
+    emit Form1->Timer1->OnTimer();
+    QCOMPARE(player_->played.size(), 2);
+    Form1->N7->trigger();
+    QCOMPARE(boxes.asked.size(), 2);
+    QVERIFY(opened.isEmpty());
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QVERIFY(!Form1->Timer1->Enabled());
+}
+
+// The computer sleeps for hours while an alarm is armed: on waking the clock
+// reads the new time at its next tick, and the alarm fires by the same rule
+// as ever (at the first tick within its minute, else at that time the next
+// day), once.
+void TestAlarmRoad::suspendOfHours_data()
+{
+    QTest::addColumn<QDateTime>("armedAt");
+    QTest::addColumn<bool>("interval");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QDateTime>("sleeps");
+    QTest::addColumn<QDateTime>("wakes");
+    QTest::addColumn<QDateTime>("firesFrom"); // the first tick at or after it fires
+
+    QTest::newRow("time of day, wakes before it") << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0}
+                                                   << at(0, 10, 21, 0) << at(0, 14, 59, 0) << at(0, 15, 0, 0);
+    QTest::newRow("time of day, wakes within its minute") << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0}
+                                                           << at(0, 10, 21, 0) << at(0, 15, 0, 20, 300) << at(0, 15, 0, 20, 300);
+    QTest::newRow("time of day, wakes after its minute") << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0}
+                                                          << at(0, 10, 21, 0) << at(0, 15, 1, 0) << at(1, 15, 0, 0);
+    QTest::newRow("interval, target passed asleep") << at(0, 10, 20, 30) << true << QList<int>{0, 30, 0}
+                                                    << at(0, 10, 21, 0) << at(0, 14, 0, 0) << at(1, 10, 50, 30);
+    QTest::newRow("interval, wakes a day later within its minute") << at(0, 10, 20, 30) << true << QList<int>{0, 30, 0}
+                                                                    << at(0, 10, 21, 0) << at(1, 10, 50, 40) << at(1, 10, 50, 40);
+    QTest::newRow("interval past midnight, wakes before it") << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0}
+                                                              << at(0, 22, 1, 0) << at(1, 2, 30, 0) << at(1, 3, 0, 0);
+    QTest::newRow("interval past midnight, target passed asleep") << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0}
+                                                                   << at(0, 22, 1, 0) << at(1, 8, 0, 0) << at(2, 3, 0, 0);
+}
+
+void TestAlarmRoad::suspendOfHours()
+{
+    QFETCH(QDateTime, armedAt);
+    QFETCH(bool, interval);
+    QFETCH(QList<int>, fields);
+    QFETCH(QDateTime, sleeps);
+    QFETCH(QDateTime, wakes);
+    QFETCH(QDateTime, firesFrom);
+
+    clock_->set(armedAt);
+    arm(interval, fields);
+
+    tickUntil(sleeps);
+    clock_->set(wakes);
+    // Every tick before firesFrom, then the first one at or after it.
+    tickUntil(firesFrom.addMSecs(-TRxClock::kTickMs));
+    QVERIFY(firedAt_.isEmpty());
+    tickUntil(firesFrom.addMSecs(1));
+    QCOMPARE(firedAt_.size(), 1);
+    QVERIFY(firedAt_[0] >= firesFrom && firedAt_[0] <= firesFrom.addMSecs(TRxClock::kTickMs));
+    QCOMPARE(player_->played.size(), 1);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(Form1->Timer1->Enabled());
+
+    // Never again, though it stays ticked and rings: neither in the rest of
+    // its minute nor, after another sleep, at the same time a day on.
+    tickUntil(firesFrom.addSecs(60));
+    clock_->set(firesFrom.addDays(1).addSecs(-60));
+    tickUntil(firesFrom.addDays(1).addSecs(60));
+    QCOMPARE(firedAt_.size(), 1);
+    QVERIFY(Form1->CheckBox1->isChecked());
+}
+
+// A sleep while it rings: the repeats go on when it wakes, and the clock
+// brings the alarm back neither when it wakes in the alarm's minute a day on
+// nor when the time is then set back before it.
+void TestAlarmRoad::ringingSurvivesSuspend()
+{
+    armInterval(30); // 10:21:00
+    tickUntil(at(0, 10, 21, 3));
+    QCOMPARE(firedAt_.size(), 1);
+    emit Form1->Timer1->OnTimer();
+    QCOMPARE(player_->played.size(), 2);
+
+    clock_->set(at(1, 10, 21, 10));
+    tickUntil(at(1, 10, 21, 30));
+    clock_->set(at(1, 9, 0, 0));
+    tickUntil(at(1, 10, 22, 0));
+    QCOMPARE(firedAt_.size(), 1);
+    QVERIFY(Form1->Timer1->Enabled());
+    QCOMPARE(Form1->Timer1->Interval(), 2000);
+    emit Form1->Timer1->OnTimer();
+    QCOMPARE(player_->played.size(), 3);
+    QVERIFY(Form2->isVisible());
+
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QVERIFY(!Form1->Timer1->Enabled());
 }
 
 int main(int argc, char** argv)

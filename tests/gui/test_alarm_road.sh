@@ -10,23 +10,9 @@ BIN=$(realpath "$1")
 . "$(dirname "$0")/x11session.sh"
 start_session
 
-export XDG_RUNTIME_DIR=$SESSION_DIR/xdg HOME=$SESSION_DIR/home
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
-unset PULSE_SERVER PULSE_SINK DBUS_SESSION_BUS_ADDRESS
-pulseaudio -D --exit-idle-time=-1 --system=false -n \
-    --load="module-null-sink sink_name=spk" \
-    --load="module-native-protocol-unix auth-anonymous=1"
-wait_for pactl info >/dev/null || fail "pulseaudio did not start"
-PIDS+=("$(cat "$XDG_RUNTIME_DIR/pulse/pid")")
-# The silent stream keeps the monitor running in real time while recording.
-pacat -p --raw -d spk </dev/zero &
-PIDS+=($!)
-
-now() { date +%s.%N; }
-REC=$SESSION_DIR/rings.raw
-parec -d spk.monitor --latency-msec=10 --raw --format=s16le --rate=8000 --channels=1 >"$REC" &
-RECORDER=$!
-PIDS+=($RECORDER)
+use_own_sound_server
+start_sound_server
+start_recording "$SESSION_DIR/rings.raw"
 
 start_program "$BIN"
 main=$MAIN
@@ -59,12 +45,8 @@ xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 
 wait_for viewable || fail "a left click on the icon did not show the window"
 echo "ok: minimised to the tray and back"
 
-# Window positions: the mode button "Звонибор", the interval seconds, the
-# delay slider's right end and the arm box.
-xdotool windowactivate --sync "$main"
-xdotool mousemove --window "$main" 12 145 click 1
-xdotool mousemove --window "$main" 140 165 click --repeat 2 1
-xdotool key ctrl+a type 4
+# Window positions: the delay slider's right end and the arm box.
+choose_interval 4
 xdotool mousemove --window "$main" 180 235 click 1
 [ "$(green_in_tray)" = 0 ] || fail "tray picture green before arming"
 xdotool mousemove --window "$main" 16 68 click 1
@@ -88,22 +70,9 @@ OFF=$(now)
 timeout 5 bash -c "while xdotool search --onlyvisible --name '^Будильник\$' >/dev/null; do sleep 0.05; done" \
     || fail "Выключить did not close the message window"
 sleep 6
-# The recording runs in real time up to this moment: times count back from it.
-kill "$RECORDER"
-wait "$RECORDER" 2>/dev/null || true
-REC_END=$(now)
+stop_recording
+onsets=$ONSETS
 [ "$(green_in_tray)" = 0 ] || fail "tray picture still green after switching off"
-
-# Onsets: the first 50 ms window out of silence of each stretch that gets
-# loud. A ring may start mid-window, so the window before the loud one can
-# sit between the two levels; it still counts as the start.
-envelope=$(od -An -v -td2 -w2 "$REC" | awk '{ s += $1 * $1; if (++n == 400) { printf "%d\n", sqrt(s / n); s = 0; n = 0 } }')
-windows=$(wc -l <<<"$envelope")
-onsets=$(awk -v end="$REC_END" -v n="$windows" '
-    $1 < 100 { loud = 0; start = 0; next }
-    !start { start = NR }
-    $1 > 500 && !loud { printf "%.3f\n", end - (n - start + 1) * 0.05; loud = 1 }' <<<"$envelope")
-echo "level every 0.5 s: $(awk 'NR % 10 == 0 { printf "%s ", ($1 > 500 ? "#" : ".") }' <<<"$envelope")"
 echo "rings at: $(awk -v a="$ARMED" '{ printf "%.2f ", $1 - a }' <<<"$onsets") s after arming"
 count=$(wc -l <<<"$onsets")
 [ "$count" = 3 ] || fail "$count rings heard, not 3"

@@ -47,6 +47,15 @@ start_program() {
     [ -n "$MAIN" ] || fail "main window not shown"
 }
 
+# In the main window: the interval mode ("Звонибор") with $1 in the seconds
+# field.
+choose_interval() {
+    xdotool windowactivate --sync "$MAIN"
+    xdotool mousemove --window "$MAIN" 12 145 click 1
+    xdotool mousemove --window "$MAIN" 140 165 click --repeat 2 1
+    xdotool key ctrl+a type "$1"
+}
+
 question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
 
 # Closes the main window the way its close button does, answers Yes, and
@@ -60,4 +69,61 @@ quit_with_yes() {
     local code=0
     wait "$APP" || code=$?
     [ "$code" = 0 ] || fail "exit code $code"
+}
+
+now() { date +%s.%N; }
+
+# A PulseAudio server of the session's own with a null sink "spk", found by
+# the program and the tools at PULSE_SERVER. use_own_sound_server sets the
+# place; start_sound_server starts it there (again after a stop) and sets
+# SOUND_SERVER to its pid.
+use_own_sound_server() {
+    export XDG_RUNTIME_DIR=$SESSION_DIR/xdg HOME=$SESSION_DIR/home
+    mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+    unset PULSE_SINK DBUS_SESSION_BUS_ADDRESS
+    # Named, so that no client starts a server of its own when there is none.
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+}
+start_sound_server() {
+    pulseaudio -D --exit-idle-time=-1 --system=false -n \
+        --load="module-null-sink sink_name=spk" \
+        --load="module-native-protocol-unix auth-anonymous=1"
+    wait_for pactl info >/dev/null || fail "pulseaudio did not start"
+    SOUND_SERVER=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    PIDS+=("$SOUND_SERVER")
+    # The silent stream keeps the monitor running in real time while recording.
+    pacat -p --raw -d spk </dev/zero &
+    PIDS+=($!)
+}
+
+# Records the sink into $1 until stop_recording; returns once the first
+# 0.1 s has come, so that the recording runs in real time from then on.
+start_recording() {
+    REC=$1
+    parec -d spk.monitor --latency-msec=10 --raw --format=s16le --rate=8000 --channels=1 >"$REC" &
+    RECORDER=$!
+    PIDS+=($RECORDER)
+    wait_for recorded || fail "nothing recorded"
+}
+recorded() { [ "$(stat -c %s "$REC")" -ge 1600 ]; }
+
+# Stops the recording and sets ONSETS to the onset of each ring heard, as
+# wall-clock seconds, one a line. The recording runs in real time up to its
+# stop: times count back from that moment. An onset is the first 50 ms window
+# out of at least 0.25 s of silence (longer than the gaps inside a sound) of
+# each stretch that gets loud; a ring may start mid-window, so the window
+# before the loud one can sit between the two levels and still counts as the
+# start.
+stop_recording() {
+    kill "$RECORDER"
+    wait "$RECORDER" 2>/dev/null || true
+    local end envelope
+    end=$(now)
+    envelope=$(od -An -v -td2 -w2 "$REC" | awk '{ s += $1 * $1; if (++n == 400) { printf "%d\n", sqrt(s / n); s = 0; n = 0 } }')
+    echo "level every 0.5 s: $(awk 'NR % 10 == 0 { printf "%s ", ($1 > 500 ? "#" : ".") }' <<<"$envelope")"
+    ONSETS=$(awk -v end="$end" -v n="$(wc -l <<<"$envelope")" '
+        BEGIN { quiet = 5 }
+        $1 < 100 { quiet++; start = 0; next }
+        !start { start = NR }
+        $1 > 500 { if (quiet >= 5) printf "%.3f\n", end - (n - start + 1) * 0.05; quiet = 0 }' <<<"$envelope")
 }

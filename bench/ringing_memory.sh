@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Memory of the program while one alarm rings for a long time: under Xvfb +
+# openbox with a PulseAudio null sink, an alarm armed through the window
+# (interval mode, 2 s) rings every 2 s with its message window open, and
+# VmRSS/VmHWM of the program are sampled every minute. Prints the samples and
+# the growth (last sample minus the one after the first 5 minutes).
+# Usage: bench/ringing_memory.sh [RUN_DIR]  (see bench/README.md)
+set -euo pipefail
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+RUN_DIR=${1:-$HERE/../build/run}
+RUN_DIR=$(cd "$RUN_DIR" && pwd)
+DURATION=${RING_MEMORY_SECONDS:-3600}
+EVERY=60
+SETTLED=300
+MAP_TIMEOUT=60
+
+. "$HERE/common.sh"
+. "$HERE/apps.sh"
+. "$HERE/alarm.sh"
+
+[[ -x $RUN_DIR/zvonibor ]] || die "no executable $RUN_DIR/zvonibor (build it first)"
+[[ $DURATION =~ ^[1-9][0-9]*$ ]] || die "RING_MEMORY_SECONDS must be a positive integer"
+need_packages xvfb xauth openbox libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils ||
+    die "cannot install the tools"
+
+build_mapwait
+start_x
+start_sound_server
+start_app zv || die "the window \"${P_TITLE[zv]}\" was not mapped"
+
+# Interval mode, 2 s in the seconds field, then the arm box; the delay
+# slider stays at its start value of 2 s and the message action is on.
+xdotool windowactivate --sync "$APP_WIN"
+xdotool mousemove --window "$APP_WIN" 12 145 click 1
+xdotool mousemove --window "$APP_WIN" 140 165 click --repeat 2 1
+xdotool key ctrl+a type 2
+xdotool mousemove --window "$APP_WIN" 16 68 click 1
+timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null ||
+    die "no message window after arming"
+note "ringing every 2 s; sampling every ${EVERY} s for ${DURATION} s"
+
+# The loudest sample at the sink over 2.5 s, more than one ring delay: 0
+# means the program no longer rings.
+peak_level() {
+    timeout 2.5 parec -d spk.monitor --raw --format=s16le --rate=8000 --channels=1 2>/dev/null |
+        od -An -v -td2 -w2 | awk '{ a = $1 < 0 ? -$1 : $1; if (a > m) m = a } END { print m + 0 }'
+}
+
+status_kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$APP_PID/status"; }
+
+SAMPLES=$TMP/samples
+start=$(date +%s)
+started=$(date -u '+%Y-%m-%d %H:%M UTC')
+for ((at = 0; at <= DURATION; at += EVERY)); do
+    wait_s=$((start + at - $(date +%s)))
+    ((wait_s <= 0)) || pause "$wait_s"
+    [[ -d /proc/$APP_PID ]] || die "the program ended after about $at s"
+    echo "$at $(status_kb VmRSS) $(status_kb VmHWM) $(peak_level)" | tee -a "$SAMPLES" >&2
+done
+
+echo "ringing memory of $RUN_DIR/zvonibor from $started, sha256 $(sha256sum "$RUN_DIR/zvonibor" | cut -c1-12)"
+printf '%8s %10s %10s %10s\n' seconds 'VmRSS kB' 'VmHWM kB' 'peak'
+awk '{ printf "%8d %10d %10d %10d\n", $1, $2, $3, $4 }' "$SAMPLES"
+# Growth from the sample after the first 5 minutes, or from the first one in
+# a shorter run.
+awk -v settled=$SETTLED '
+    NR == 1 || $1 == settled { b = $1; brss = $2; bhwm = $3 }
+    $4 == 0 { silent++ }
+    { last = $1; lrss = $2; lhwm = $3 }
+    END { printf "growth from %d s to %d s: VmRSS %+d kB, VmHWM %+d kB\n", b, last, lrss - brss, lhwm - bhwm
+          printf "samples with no ring heard: %d of %d\n", silent, NR }' "$SAMPLES"

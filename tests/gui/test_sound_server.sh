@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real program and its sound server. An alarm in the interval mode, 2 s,
+# ringing every 2 s with "Alarm 7" (shorter than that, so the rings stand
+# apart). First with no sound server at all: it fires, shows its window and
+# rings into nothing while the clock runs on, and "Выключить" switches it
+# off. Then with a server that is killed while the alarm rings and started
+# again at once: the rings come back every 2 s and stop at "Выключить".
+set -euo pipefail
+BIN=$(realpath "$1")
+. "$(dirname "$0")/x11session.sh"
+start_session
+use_own_sound_server
+
+# The red or green panel at the clock's left end.
+panel_is() {
+    import -window "$MAIN" -crop 11x30+4+5 "$SESSION_DIR/panel.png"
+    [ "$(convert "$SESSION_DIR/panel.png" -alpha off txt:- | grep -c -i "$1")" -gt 165 ]
+}
+armed() { panel_is '#008000'; }
+disarmed() { panel_is '#FF0000'; }
+# The clock strip as drawn.
+face() { import -window "$MAIN" -crop 200x40+0+0 "$SESSION_DIR/face.png" && md5sum <"$SESSION_DIR/face.png"; }
+message_window() { xdotool search --onlyvisible --name '^Будильник$' | head -n1; }
+no_message_window() { [ -z "$(message_window)" ]; }
+since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
+
+# Starts the program and arms the alarm; returns once its window is shown.
+start_and_arm() {
+    start_program "$BIN"
+    choose_interval 2
+    # The sound list, then the arm box.
+    xdotool mousemove --window "$MAIN" 110 218 click 1
+    xdotool key ctrl+a type "Alarm 7"
+    xdotool mousemove --window "$MAIN" 16 68 click 1
+    ARMED=$(now)
+    wait_for armed || fail "not armed"
+    wait_for message_window >/dev/null || fail "no message window"
+    local shown
+    shown=$(now)
+    awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
+        || fail "message window $(since_armed "$shown") s after arming, not 2"
+}
+show_rings() { echo "rings at: $(while read -r t; do echo -n "$(since_armed "$t") "; done <<<"$ONSETS")s after arming"; }
+# The onsets from the $1-th on are 2 s apart.
+two_seconds_apart() {
+    awk -v from="$1" 'NR > from { d = $1 - prev; if (d < 1.8 || d > 2.2) exit 1 } { prev = $1 }' <<<"$ONSETS"
+}
+switch_off() {
+    xdotool windowactivate --sync "$(message_window)"
+    xdotool key Return
+    OFF=$(now)
+    wait_for no_message_window || fail "Выключить did not close the message window"
+    wait_for disarmed || fail "not disarmed by Выключить"
+}
+
+start_and_arm
+sleep 4.5 # two more rings into nothing
+before=$(face)
+sleep 1.2
+[ "$(face)" != "$before" ] || fail "the clock stood still while ringing without a sound server"
+armed || fail "the alarm went off by itself"
+switch_off
+quit_with_yes
+echo "ok: no sound server: fired, window shown, clock running, switched off, ended with code 0"
+
+start_sound_server
+start_recording "$SESSION_DIR/first.raw"
+start_and_arm
+sleep 4.5
+stop_recording
+show_rings
+[ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "not 3 rings heard"
+two_seconds_apart 1 || fail "rings not 2 s apart"
+
+kill -KILL "$SOUND_SERVER"
+KILLED=$(now)
+for i in "${!PIDS[@]}"; do [ "${PIDS[i]}" = "$SOUND_SERVER" ] && unset 'PIDS[i]'; done
+wait_for bash -c '! pactl info >/dev/null 2>&1' || fail "the killed sound server still answers"
+# Started again at once, as a service manager would. Its pid file goes first:
+# until the dead server is reaped, a new one takes the file for a live one.
+rm "$XDG_RUNTIME_DIR/pulse/pid"
+start_sound_server
+BACK=$(now)
+start_recording "$SESSION_DIR/again.raw"
+sleep 9
+message_window >/dev/null || fail "the message window went with the sound server"
+switch_off
+sleep 2.5
+stop_recording
+echo "server killed $(since_armed "$KILLED") s, back $(since_armed "$BACK") s after arming"
+show_rings
+# The player gets back to the server about 3 s after losing it, so a ring or
+# two goes unheard; the first one heard may come late and be cut off by the
+# next. From then on they keep to the 2 s.
+[ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "not 3 rings heard after the restart"
+awk -v back="$BACK" 'NR == 1 { exit !($1 - back < 6) }' <<<"$ONSETS" \
+    || fail "no ring within 6 s of the restart"
+two_seconds_apart 2 || fail "rings after the restart not 2 s apart"
+awk -v off="$OFF" '$1 > off { exit 1 }' <<<"$ONSETS" || fail "rings heard after Выключить"
+echo "ok: the rings come back after the sound server's restart and stop at Выключить"
+
+quit_with_yes
+echo "ok: ended with code 0"
