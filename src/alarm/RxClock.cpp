@@ -6,6 +6,7 @@
 #include "platform/LocalClock.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 using platform::LocalClock;
@@ -107,7 +108,23 @@ QString TRxClock::faceText() const
         + separator_ + shown_.toString(QStringLiteral("ss"));
 }
 
-void TRxClock::paintEvent(QPaintEvent*)
+const QPixmap& TRxClock::glyph(QChar character)
+{
+    auto cached = glyphs_.find(character.unicode());
+    if (cached != glyphs_.end() && cached->devicePixelRatio() == devicePixelRatio())
+        return *cached;
+    const QSize cell = cellSize();
+    QPixmap picture(cell * devicePixelRatio());
+    picture.setDevicePixelRatio(devicePixelRatio());
+    picture.fill(palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(QPoint(), cell), Qt::AlignCenter, QString(character));
+    return *glyphs_.insert(character.unicode(), picture);
+}
+
+void TRxClock::paintEvent(QPaintEvent* event)
 {
     // Qt clips to the requested region: a tick's update touches only its cells.
     QPainter painter(this);
@@ -127,17 +144,28 @@ void TRxClock::paintEvent(QPaintEvent*)
     bevel(outer, colours.color(QPalette::Light), colours.color(QPalette::Dark));
     bevel(inner, colours.color(QPalette::Dark), colours.color(QPalette::Light));
 
-    painter.setPen(colours.color(QPalette::WindowText));
     const QString text = faceText();
-    for (int i = 0; i < kCells && i < text.size(); ++i)
-        painter.drawText(cellRect(i), Qt::AlignCenter, QString(text[i]));
+    for (int i = 0; i < kCells && i < text.size(); ++i) {
+        const QRect cell = cellRect(i);
+        if (event->region().intersects(cell))
+            painter.drawPixmap(cell.topLeft(), glyph(text[i]));
+    }
 }
 
 void TRxClock::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LocaleChange) {
+    switch (event->type()) {
+    case QEvent::LocaleChange:
         separator_ = platform::timeSeparator();
         update();
+        break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        glyphs_.clear();
+        break;
+    default:
+        break;
     }
     QWidget::changeEvent(event);
 }

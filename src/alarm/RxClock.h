@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -50,6 +52,7 @@ private:
     bool aheadOfAlarm(QTime now) const;
     QString faceText() const;
     QSize cellSize() const;
+    const QPixmap& glyph(QChar character);
     void updateHint();
 
     QTimer pacer_;
@@ -59,4 +62,7 @@ private:
     QString hint_;
     bool showHint_ = false;
     QString separator_;
+    // Each character drawn once into a cell of its own, so that a tick only
+    // copies the changed cells instead of laying out text.
+    QHash<char16_t, QPixmap> glyphs_;
 };
