@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::Application::prepareEnvironment();
     platform::Application app(argc, argv);
     return runProgram();
 }

@@ -3,13 +3,34 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 
+#include <QFileInfo>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
 namespace {
 QString g_title;
 } // namespace
+
+void Application::prepareEnvironment()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // With no session bus named, D-Bus looks for the user's bus and then
+    // forks dbus-launch to find one for the display, while start-up waits.
+    // Where neither can be there, that fork only fails: name no bus instead.
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    const QString launcher = QStringLiteral("dbus-launch");
+    if (!QStandardPaths::findExecutable(launcher).isEmpty()
+        || !QStandardPaths::findExecutable(launcher, {QStringLiteral("/usr/bin")}).isEmpty())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
+}
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
