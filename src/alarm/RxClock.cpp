@@ -70,18 +70,20 @@ void TRxClock::checkAlarm(QTime now)
 void TRxClock::tick()
 {
     const QTime now = LocalClock::timeOfDay();
+    // Only the cells that changed; the rest of the face stays as drawn.
+    QRegion changed;
     if (now.hour() != shown_.hour()) {
-        shown_ = now;
-        update();
+        changed = rect();
     } else {
-        // Only the cells that changed; the rest of the face stays as drawn.
-        const QTime before = shown_;
-        shown_ = now;
-        if (now.second() != before.second())
-            update(cellRect(6).united(cellRect(7)));
-        if (now.minute() != before.minute())
-            update(cellRect(3).united(cellRect(4)));
+        if (now.second() != shown_.second())
+            changed += cellRect(6).united(cellRect(7));
+        if (now.minute() != shown_.minute())
+            changed += cellRect(3).united(cellRect(4));
     }
+    shown_ = now;
+    // Painted at once: a queued update would wake the event loop once more.
+    if (!changed.isEmpty())
+        repaint(changed);
     checkAlarm(now);
 }
 
