@@ -37,15 +37,18 @@ private:
 
 } // namespace
 
-// Start-up names no session bus only where D-Bus could find none: no bus
-// named by the user, no user bus in the runtime folder, no dbus-launch.
+// What start-up sets in its environment before the application object exists.
 class TestEnvironment : public QObject {
     Q_OBJECT
 private slots:
     void sessionBus_data();
     void sessionBus();
+    void sharedMemoryDrawing_data();
+    void sharedMemoryDrawing();
 };
 
+// No session bus is named only where D-Bus could find none: no bus named by
+// the user, no user bus in the runtime folder, no dbus-launch.
 void TestEnvironment::sessionBus_data()
 {
     QTest::addColumn<QByteArray>("named");
@@ -89,6 +92,27 @@ void TestEnvironment::sessionBus()
     platform::Application::prepareEnvironment();
     QCOMPARE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), !expected.isNull());
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), expected);
+}
+
+// Drawing through shared memory is left off unless the user says otherwise.
+void TestEnvironment::sharedMemoryDrawing_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("not set") << QByteArray() << QByteArray("1");
+    QTest::newRow("set by the user") << QByteArray("0") << QByteArray("0");
+}
+
+void TestEnvironment::sharedMemoryDrawing()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, expected);
+#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
+    QSKIP("X11 only");
+#endif
+    const ScopedVariable noSharedMemory("QT_XCB_NO_MITSHM", user);
+    platform::Application::prepareEnvironment();
+    QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), expected);
 }
 
 QTEST_APPLESS_MAIN(TestEnvironment)
