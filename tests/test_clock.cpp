@@ -1,6 +1,7 @@
 #include "MockClock.h"
 #include "alarm/RxClock.h"
 #include "platform/Error.h"
+#include "platform/LocalClock.h"
 
 #include <QPaintEvent>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void hintShownOnlyWhenSwitchedOn();
     void faceShowsTwoDigitFields();
     void tickRedrawsOnlyChangedCells();
+    void separatorFollowsTimeFormat_data();
+    void separatorFollowsTimeFormat();
 };
 
 void TestClock::firesByTheRule_data()
@@ -242,6 +245,30 @@ void TestClock::tickRedrawsOnlyChangedCells()
     rx.tick();
     QCoreApplication::processEvents();
     QVERIFY(recorder.regions.isEmpty());
+}
+
+void TestClock::separatorFollowsTimeFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("colon") << "HH:mm:ss" << ":";
+    QTest::newRow("dot, one-digit hour") << "H.mm.ss" << ".";
+    QTest::newRow("twelve-hour") << "h:mm:ss AP" << ":";
+    QTest::newRow("zone after") << "HH-mm-ss t" << "-";
+    QTest::newRow("text before the hour") << "'kl.' HH.mm.ss" << ".";
+    QTest::newRow("space after the hour") << "HH mm ss" << ":";
+    QTest::newRow("quoted text after the hour") << "HH'h'mm" << ":";
+    QTest::newRow("minutes right after") << "HHmmss" << ":";
+    QTest::newRow("hour last") << "mm:ss HH" << ":";
+    QTest::newRow("no hour") << "mm:ss" << ":";
+    QTest::newRow("empty") << "" << ":";
+}
+
+void TestClock::separatorFollowsTimeFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, separator);
+    QCOMPARE(platform::timeSeparator(format), separator);
 }
 
 QTEST_MAIN(TestClock)

@@ -315,6 +315,7 @@ int main(int argc, char** argv)
     // A request that blocks fails its test in a minute rather than at the end of all.
     qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
     QCoreApplication app(argc, argv);
+    QCoreApplication::addLibraryPath(QStringLiteral(RUN_DIR));
     TestSound test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "platform/LocalClock.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 using platform::LocalClock;
@@ -73,18 +74,20 @@ void TRxClock::checkAlarm(QTime now)
 void TRxClock::tick()
 {
     const QTime now = LocalClock::timeOfDay();
+    // Only the cells that changed; the rest of the face stays as drawn.
+    QRegion changed;
     if (now.hour() != shown_.hour()) {
-        shown_ = now;
-        update();
+        changed = rect();
     } else {
-        // Only the cells that changed; the rest of the face stays as drawn.
-        const QTime before = shown_;
-        shown_ = now;
-        if (now.second() != before.second())
-            update(cellRect(6).united(cellRect(7)));
-        if (now.minute() != before.minute())
-            update(cellRect(3).united(cellRect(4)));
+        if (now.second() != shown_.second())
+            changed += cellRect(6).united(cellRect(7));
+        if (now.minute() != shown_.minute())
+            changed += cellRect(3).united(cellRect(4));
     }
+    shown_ = now;
+    // Painted at once: a queued update would wake the event loop once more.
+    if (!changed.isEmpty())
+        repaint(changed);
     checkAlarm(now);
 }
 
@@ -111,7 +114,23 @@ QString TRxClock::faceText() const
         + separator_ + shown_.toString(QStringLiteral("ss"));
 }
 
-void TRxClock::paintEvent(QPaintEvent*)
+const QPixmap& TRxClock::glyph(QChar character)
+{
+    auto cached = glyphs_.find(character.unicode());
+    if (cached != glyphs_.end() && cached->devicePixelRatio() == devicePixelRatio())
+        return *cached;
+    const QSize cell = cellSize();
+    QPixmap picture(cell * devicePixelRatio());
+    picture.setDevicePixelRatio(devicePixelRatio());
+    picture.fill(palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(QPoint(), cell), Qt::AlignCenter, QString(character));
+    return *glyphs_.insert(character.unicode(), picture);
+}
+
+void TRxClock::paintEvent(QPaintEvent* event)
 {
     // Qt clips to the requested region: a tick's update touches only its cells.
     QPainter painter(this);
@@ -131,17 +150,28 @@ void TRxClock::paintEvent(QPaintEvent*)
     bevel(outer, colours.color(QPalette::Light), colours.color(QPalette::Dark));
     bevel(inner, colours.color(QPalette::Dark), colours.color(QPalette::Light));
 
-    painter.setPen(colours.color(QPalette::WindowText));
     const QString text = faceText();
-    for (int i = 0; i < kCells && i < text.size(); ++i)
-        painter.drawText(cellRect(i), Qt::AlignCenter, QString(text[i]));
+    for (int i = 0; i < kCells && i < text.size(); ++i) {
+        const QRect cell = cellRect(i);
+        if (event->region().intersects(cell))
+            painter.drawPixmap(cell.topLeft(), glyph(text[i]));
+    }
 }
 
 void TRxClock::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LocaleChange) {
+    switch (event->type()) {
+    case QEvent::LocaleChange:
         separator_ = platform::timeSeparator();
         update();
+        break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        glyphs_.clear();
+        break;
+    default:
+        break;
     }
     QWidget::changeEvent(event);
 }

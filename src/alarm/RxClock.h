@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +53,7 @@ private:
     void checkAlarm(QTime now);
     bool aheadOfAlarm(QTime now) const;
     QSize cellSize() const;
+    const QPixmap& glyph(QChar character);
     void updateHint();
 
     QTimer pacer_;
@@ -60,4 +63,7 @@ private:
     QString hint_;
     bool showHint_ = false;
     QString separator_;
+    // Each character drawn once into a cell of its own, so that a tick only
+    // copies the changed cells instead of laying out text.
+    QHash<char16_t, QPixmap> glyphs_;
 };

@@ -5,6 +5,7 @@
 int main(int argc, char** argv)
 {
     platform::choosePlatform(argc, argv);
+    platform::Application::prepareEnvironment();
     platform::Application app(argc, argv);
     return runProgram();
 }

@@ -3,13 +3,49 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 
+#include <QFileInfo>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
 namespace {
 QString g_title;
 } // namespace
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+namespace {
+
+// With no session bus named, D-Bus looks for the user's bus and then forks
+// dbus-launch to find one for the display, while start-up waits. Where
+// neither can be there, that fork only fails.
+bool sessionBusFindable()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return true;
+    const QString launcher = QStringLiteral("dbus-launch");
+    return !QStandardPaths::findExecutable(launcher).isEmpty()
+        || !QStandardPaths::findExecutable(launcher, {QStringLiteral("/usr/bin")}).isEmpty();
+}
+
+} // namespace
+#endif
+
+void Application::prepareEnvironment()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!sessionBusFindable())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // A shared-memory backing store makes every flush of the clock's changed
+    // cells wait for the X server, a round trip that wakes Qt's X thread as
+    // well; for a window this small, sending the pixels is cheaper.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+#endif
+}
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)

@@ -13,6 +13,10 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
 
+    // Settings of the process's environment that only make start-up cheaper,
+    // made before the application object exists and never over the user's.
+    static void prepareEnvironment();
+
     static QString title();
     static void setTitle(const QString& title);
 

@@ -1,7 +1,8 @@
 #include "platform/LocalClock.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -18,16 +19,17 @@ void LocalClock::install(const LocalClock* clock) { g_current = clock ? clock : 
 
 QString timeSeparator()
 {
-    // The first character after the hour field of the locale's time format.
-    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    qsizetype i = format.indexOf(QRegularExpression(QStringLiteral("[hH]")));
-    if (i < 0)
-        return QStringLiteral(":");
-    while (i < format.size() && (format[i] == u'h' || format[i] == u'H'))
-        ++i;
-    if (i < format.size() && !format[i].isLetterOrNumber() && !format[i].isSpace()
-        && format[i] != u'\'')
-        return QString(format[i]);
+    return timeSeparator(QLocale::system().timeFormat(QLocale::LongFormat));
+}
+
+QString timeSeparator(const QString& timeFormat)
+{
+    // The first character after the hour field, when it is a separator.
+    const auto isHour = [](QChar c) { return c == u'h' || c == u'H'; };
+    const auto hour = std::find_if(timeFormat.begin(), timeFormat.end(), isHour);
+    const auto after = std::find_if_not(hour, timeFormat.end(), isHour);
+    if (after != timeFormat.end() && !after->isLetterOrNumber() && !after->isSpace() && *after != u'\'')
+        return QString(*after);
     return QStringLiteral(":");
 }
 

@@ -21,5 +21,8 @@ public:
 
 // The user's separator between hours, minutes and seconds.
 QString timeSeparator();
+// The separator a time format such as "HH:mm:ss" puts after the hours; ":"
+// when it has none.
+QString timeSeparator(const QString& timeFormat);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtPlugin>
 
 namespace platform {
 
@@ -14,8 +15,13 @@ public:
 };
 
 // The program's one player, created at its first use so start-up stays fast.
+// It lives in the module zvonibor_sound, looked up in the application's
+// library paths and beside the installed program; without the module nothing
+// plays.
 SoundPlayer& soundPlayer();
 // For tests; nullptr restores the real player.
 void installSoundPlayer(SoundPlayer* player);
 
 } // namespace platform
+
+Q_DECLARE_INTERFACE(platform::SoundPlayer, "org.zvonibor.SoundPlayer/1.0")

@@ -38,6 +38,7 @@ constexpr int kRate = 44100;
 int serve(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::addLibraryPath(QStringLiteral(RUN_DIR));
     QElapsedTimer clock;
     clock.start();
     QTextStream out(stdout);

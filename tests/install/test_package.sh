@@ -13,6 +13,7 @@ BUILD=$(cd "$(dirname "$1")/.." && pwd)
 [ -f "$BUILD/CPackConfig.cmake" ] || { echo "FAIL: no CPackConfig.cmake in $BUILD"; exit 1; }
 # The CMake that configured the build, and its cpack.
 CMAKE=$(sed -n 's/^CMAKE_COMMAND:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+LIBDIR=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$BUILD/CMakeCache.txt")
 CPACK=$(dirname "$CMAKE")/cpack
 for tool in "$CMAKE" "$CPACK" dpkg-deb desktop-file-validate Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
@@ -41,6 +42,7 @@ SIZES=(16 22 24 32 48 64 128 256)
 # Every file a prefix gets, relative to it.
 expected_files() {
     echo bin/zvonibor
+    echo "$LIBDIR/zvonibor/zvonibor_sound.so"
     for i in 1 2 3 4 5 6 7 8; do echo "share/zvonibor/wav/Alarm $i.wav"; done
     echo share/zvonibor/help.chm
     for s in "${SIZES[@]}"; do echo "share/icons/hicolor/${s}x$s/apps/zvonibor.png"; done
@@ -148,4 +150,9 @@ if [ -z "$MAIN" ]; then
     fail "the packaged program showed no window titled Звонибор"
 fi
 kill -0 "$APP" 2>/dev/null || fail "the packaged program ended"
-echo "PASS: installed tree, desktop entry, $(basename "$DEB") and its program's window"
+# The sound preview ">>" loads the player's module from where it was installed.
+xdotool mousemove --window "$MAIN" 185 218 click 1
+sound_module_loaded() { grep -q "$ROOT/usr/$LIBDIR/zvonibor/zvonibor_sound.so" "/proc/$APP/maps"; }
+for _ in $(seq 100); do sound_module_loaded && break; sleep 0.1; done
+sound_module_loaded || fail "the packaged program did not load its sound module at the preview"
+echo "PASS: installed tree, desktop entry, $(basename "$DEB"), its program's window and sound module"
