@@ -89,7 +89,7 @@ void TestEnvironment::sessionBus()
     const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", named);
 
-    platform::Application::prepareEnvironment();
+    platform::Application::prepareEnvironment(0, nullptr);
     QCOMPARE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), !expected.isNull());
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), expected);
 }
@@ -111,7 +111,7 @@ void TestEnvironment::sharedMemoryDrawing()
     QSKIP("X11 only");
 #endif
     const ScopedVariable noSharedMemory("QT_XCB_NO_MITSHM", user);
-    platform::Application::prepareEnvironment();
+    platform::Application::prepareEnvironment(0, nullptr);
     QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), expected);
 }
 

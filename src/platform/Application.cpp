@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/DisplayServer.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 
@@ -34,8 +35,9 @@ bool sessionBusFindable()
 } // namespace
 #endif
 
-void Application::prepareEnvironment()
+void Application::prepareEnvironment(int argc, char** argv)
 {
+    choosePlatform(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     if (!sessionBusFindable())
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");

@@ -13,9 +13,10 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
 
-    // Settings of the process's environment that only make start-up cheaper,
-    // made before the application object exists and never over the user's.
-    static void prepareEnvironment();
+    // Settings of the process's environment, made before the application
+    // object exists and never over the user's: the display platform, and
+    // what only makes start-up cheaper.
+    static void prepareEnvironment(int argc, char** argv);
 
     static QString title();
     static void setTitle(const QString& title);
