@@ -76,6 +76,16 @@ arm_now() {
     TARGET=$(( b / 1000000000 + ALARM_AHEAD ))
 }
 
+# Arms within one wall-clock second; a click that straddled a second is
+# undone (disarm) and tried again.
+arm_within_a_second() {
+    local tries=0
+    until arm_now; do
+        xdotool mousemove --window "$APP_WIN" 16 68 click 1
+        ((++tries < 3)) || die "could not arm within one second"
+    done
+}
+
 # Waits for the next message window (its MapNotify, from mapwait -w).
 # Sets MSG_RT (ns) and MSG_WIN; paints of the main window go to a file.
 next_message() {
@@ -96,7 +106,7 @@ close_message() {
 # Latency of $ALARMS alarms, then one alarm ringing for $CADENCE_SECONDS
 # with the delay slider at 5 s. Writes $TMP/res.alarm.
 alarm_bench() {
-    local out=$TMP/res.alarm k tries
+    local out=$TMP/res.alarm k
     note "alarms: $ALARMS armed ${ALARM_AHEAD} s ahead, then ${CADENCE_SECONDS} s of ringing"
     start_app zv -w 'Будильник' || die "the window \"${P_TITLE[zv]}\" was not mapped"
     xdotool windowactivate --sync "$APP_WIN"
@@ -109,12 +119,7 @@ alarm_bench() {
     : >"$TMP/paints"
     start_recording latency
     for ((k = 1; k <= ALARMS; k++)); do
-        tries=0
-        until arm_now; do
-            # Straddled a second: disarm and try again.
-            xdotool mousemove --window "$APP_WIN" 16 68 click 1
-            ((++tries < 3)) || die "could not arm within one second"
-        done
+        arm_within_a_second
         next_message || die "no message window after arming (alarm $k)"
         echo "$TARGET" >>"$TMP/targets"
         echo "$MSG_RT" >>"$TMP/maps"
@@ -130,11 +135,7 @@ alarm_bench() {
     # The slider jumps from 2 to 5 s; then one alarm rings on.
     xdotool mousemove --window "$APP_WIN" 180 235 click 1
     start_recording cadence
-    tries=0
-    until arm_now; do
-        xdotool mousemove --window "$APP_WIN" 16 68 click 1
-        ((++tries < 3)) || die "could not arm within one second"
-    done
+    arm_within_a_second
     next_message || die "no message window after arming (ringing)"
     local ring_target=$TARGET ring_map=$MSG_RT
     # Half a delay more, so the last ring and the closing don't race.
