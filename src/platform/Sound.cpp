@@ -52,6 +52,8 @@ SoundPlayer& soundPlayer()
     return *g_real;
 }
 
+void preloadSoundPlayer() { soundPlayer(); }
+
 void installSoundPlayer(SoundPlayer* player) { g_installed = player; }
 
 } // namespace platform
