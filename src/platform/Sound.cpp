@@ -7,6 +7,7 @@ namespace platform {
 
 namespace {
 
+// Stands in when the module can't be loaded: sounds fail silently anyway.
 class NoSound final : public SoundPlayer {
 public:
     void playAsync(const QString&) override {}
