@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RepeatTimer.h"
 #include "platform/Files.h"
+#include "platform/Sound.h"
 #include "platform/SpinEdit.h"
 #include "platform/TrayIcon.h"
 
@@ -89,6 +90,8 @@ void TForm1::arm()
     platform::setHint(Panel5, text);
     RxTrayIcon1->setHint(text);
     RxTrayIcon1->showListIcon(1);
+    if (RingArmed)
+        platform::preloadSoundPlayer();
 }
 
 void TForm1::disarm()

@@ -132,7 +132,7 @@ const QPixmap& TRxClock::glyph(QChar character)
 
 void TRxClock::paintEvent(QPaintEvent* event)
 {
-    // Qt clips to the requested region: a tick's update touches only its cells.
+    // Qt clips to the requested region: a tick's repaint touches only its cells.
     QPainter painter(this);
     const QPalette& colours = palette();
     painter.fillRect(rect(), colours.color(QPalette::Window));

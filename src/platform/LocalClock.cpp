@@ -28,7 +28,8 @@ QString timeSeparator(const QString& timeFormat)
     const auto isHour = [](QChar c) { return c == u'h' || c == u'H'; };
     const auto hour = std::find_if(timeFormat.begin(), timeFormat.end(), isHour);
     const auto after = std::find_if_not(hour, timeFormat.end(), isHour);
-    if (after != timeFormat.end() && !after->isLetterOrNumber() && !after->isSpace() && *after != u'\'')
+    if (after != timeFormat.end() && !after->isLetterOrNumber() && !after->isSpace()
+        && *after != u'\'')
         return QString(*after);
     return QStringLiteral(":");
 }

@@ -7,6 +7,7 @@ namespace platform {
 
 namespace {
 
+// Stands in when the module can't be loaded: sounds fail silently anyway.
 class NoSound final : public SoundPlayer {
 public:
     void playAsync(const QString&) override {}
@@ -51,6 +52,8 @@ SoundPlayer& soundPlayer()
     }
     return *g_real;
 }
+
+void preloadSoundPlayer() { soundPlayer(); }
 
 void installSoundPlayer(SoundPlayer* player) { g_installed = player; }
 

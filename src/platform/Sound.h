@@ -19,6 +19,9 @@ public:
 // library paths and beside the installed program; without the module nothing
 // plays.
 SoundPlayer& soundPlayer();
+// Makes the player ahead of its first sound, which then starts without
+// waiting for the multimedia libraries to load.
+void preloadSoundPlayer();
 // For tests; nullptr restores the real player.
 void installSoundPlayer(SoundPlayer* player);
 
