@@ -15,6 +15,12 @@ build_project build-asan -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$SANITIZE" -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$ROOT/build-asan" -L inprocess --output-on-failure
 
+# The sound player that other systems use, on Qt Multimedia: built, and its
+# tests run without a sound server.
+cmake -S "$ROOT" -B "$ROOT/build-qtsound" -DBUILD_TESTING=ON -DZVONIBOR_SOUND=qt
+cmake --build "$ROOT/build-qtsound" -j"$(nproc)" --target test_sound
+ctest --test-dir "$ROOT/build-qtsound" -R '^test_sound$' --output-on-failure
+
 # The whole-number conversion under libFuzzer with the address and undefined
 # behaviour sanitizers, for a minute.
 CC=clang CXX=clang++ cmake -S "$ROOT/tests/fuzz" -B "$ROOT/build-fuzz" -DZVONIBOR_FUZZ=ON

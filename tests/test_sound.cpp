@@ -1,6 +1,7 @@
 #include "platform/RepeatTimer.h"
 #include "platform/Files.h"
 #include "platform/Sound.h"
+#include "platform/WaveFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,6 +50,49 @@ void runEventsFor(int count, int ms = 5)
     loop.exec();
 }
 
+// A RIFF chunk, padded to an even length as the format asks.
+QByteArray chunk(const char* id, const QByteArray& body)
+{
+    QByteArray bytes(id, 4);
+    bytes.append(8, '\0');
+    qToLittleEndian<quint32>(quint32(body.size()), bytes.data() + 4);
+    bytes.truncate(8);
+    bytes += body;
+    if (body.size() % 2)
+        bytes += '\0';
+    return bytes;
+}
+
+// A format chunk's body: tag, channels, rate, bits, then `extra` (for the
+// extensible form).
+QByteArray format(quint16 tag, quint16 channels, quint32 rate, quint16 bits,
+                  const QByteArray& extra = {})
+{
+    QByteArray body(16, '\0');
+    qToLittleEndian(tag, body.data());
+    qToLittleEndian(channels, body.data() + 2);
+    qToLittleEndian(rate, body.data() + 4);
+    qToLittleEndian(quint32(rate * channels * bits / 8), body.data() + 8);
+    qToLittleEndian(quint16(channels * bits / 8), body.data() + 12);
+    qToLittleEndian(bits, body.data() + 14);
+    return body + extra;
+}
+
+QByteArray extensible(quint16 subformat)
+{
+    QByteArray extra(24, '\0');
+    qToLittleEndian(quint16(22), extra.data());
+    qToLittleEndian(subformat, extra.data() + 8);
+    return extra;
+}
+
+QByteArray riff(const QByteArray& chunks)
+{
+    QByteArray bytes("RIFF\0\0\0\0WAVE", 12);
+    qToLittleEndian(quint32(chunks.size() + 4), bytes.data() + 4);
+    return bytes + chunks;
+}
+
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
     void playAsync(const QString& path) override { played << path; }
@@ -70,6 +114,9 @@ private slots:
 
     void fileExists_data();
     void fileExists();
+
+    void waveSound_data();
+    void waveSound();
 
     void installedPlayerTakesRequests();
     void realPlayerWithoutSoundServer_data();
@@ -239,6 +286,94 @@ void TestSound::fileExists()
     const bool found = platform::fileExists(path.replace(QLatin1String("<root>"), root.path()));
     QDir::setCurrent(previous);
     QCOMPARE(found, exists);
+}
+
+Q_DECLARE_METATYPE(platform::WaveSound::Encoding)
+
+// What a player is told of a file: encoding, channels, rate, and where the
+// sound data lie; `playable` false when it must not be played at all.
+void TestSound::waveSound_data()
+{
+    using E = platform::WaveSound::Encoding;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("playable");
+    QTest::addColumn<E>("encoding");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("size");
+    const QByteArray sound(400, '\x11');
+    const QByteArray pcm16 = chunk("fmt ", format(1, 1, 44100, 16));
+    QTest::newRow("16-bit mono") << riff(pcm16 + chunk("data", sound)) << true << E::Signed16 << 1
+                                 << 44100 << 44ll << 400ll;
+    QTest::newRow("8-bit stereo") << riff(chunk("fmt ", format(1, 2, 8000, 8)) + chunk("data", sound))
+                                  << true << E::Unsigned8 << 2 << 8000 << 44ll << 400ll;
+    QTest::newRow("24-bit") << riff(chunk("fmt ", format(1, 1, 48000, 24)) + chunk("data", sound))
+                            << true << E::Signed24 << 1 << 48000 << 44ll << 399ll;
+    QTest::newRow("32-bit") << riff(chunk("fmt ", format(1, 2, 48000, 32)) + chunk("data", sound))
+                            << true << E::Signed32 << 2 << 48000 << 44ll << 400ll;
+    QTest::newRow("float") << riff(chunk("fmt ", format(3, 1, 22050, 32)) + chunk("data", sound))
+                           << true << E::Float32 << 1 << 22050 << 44ll << 400ll;
+    QTest::newRow("A-law") << riff(chunk("fmt ", format(6, 1, 8000, 8)) + chunk("data", sound))
+                           << true << E::ALaw << 1 << 8000 << 44ll << 400ll;
+    QTest::newRow("mu-law") << riff(chunk("fmt ", format(7, 1, 8000, 8)) + chunk("data", sound))
+                            << true << E::MuLaw << 1 << 8000 << 44ll << 400ll;
+    QTest::newRow("extensible, 16-bit")
+        << riff(chunk("fmt ", format(0xFFFE, 2, 44100, 16, extensible(1))) + chunk("data", sound))
+        << true << E::Signed16 << 2 << 44100 << 68ll << 400ll;
+    QTest::newRow("extensible, float")
+        << riff(chunk("fmt ", format(0xFFFE, 1, 44100, 32, extensible(3))) + chunk("data", sound))
+        << true << E::Float32 << 1 << 44100 << 68ll << 400ll;
+    // An odd-sized chunk before the sound is padded by a byte.
+    QTest::newRow("other chunks first")
+        << riff(chunk("LIST", "abc") + pcm16 + chunk("fact", "wxyz") + chunk("data", sound)) << true
+        << E::Signed16 << 1 << 44100 << 68ll << 400ll;
+    QTest::newRow("part of a frame at the end")
+        << riff(chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", QByteArray(10, 'x'))) << true
+        << E::Signed16 << 2 << 44100 << 44ll << 8ll;
+    QTest::newRow("no sound in it") << riff(pcm16 + chunk("data", {})) << true << E::Signed16 << 1
+                                    << 44100 << 44ll << 0ll;
+
+    auto refused = [](const char* name, const QByteArray& file) {
+        QTest::newRow(name) << file << false << E::Signed16 << 0 << 0 << 0ll << 0ll;
+    };
+    refused("sound data before the format", riff(chunk("data", sound) + pcm16));
+    refused("no sound data", riff(pcm16));
+    refused("sound data cut short", riff(pcm16 + chunk("data", sound)).chopped(1));
+    refused("format cut short", riff(pcm16).chopped(2));
+    refused("format chunk too small", riff(chunk("fmt ", format(1, 1, 44100, 16).left(14))
+                                           + chunk("data", sound)));
+    refused("MP3 inside", riff(chunk("fmt ", format(0x55, 1, 44100, 16)) + chunk("data", sound)));
+    refused("64-bit float", riff(chunk("fmt ", format(3, 1, 44100, 64)) + chunk("data", sound)));
+    refused("12-bit", riff(chunk("fmt ", format(1, 1, 44100, 12)) + chunk("data", sound)));
+    refused("no channels", riff(chunk("fmt ", format(1, 0, 44100, 16)) + chunk("data", sound)));
+    refused("rate 0", riff(chunk("fmt ", format(1, 1, 0, 16)) + chunk("data", sound)));
+    refused("extensible, MP3",
+            riff(chunk("fmt ", format(0xFFFE, 1, 44100, 16, extensible(0x55))) + chunk("data", sound)));
+    refused("not WAVE", QByteArray("RIFF\x10\0\0\0AVI ", 12) + pcm16);
+    refused("RIFF alone", "RIFF");
+    refused("empty", "");
+}
+
+void TestSound::waveSound()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, playable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sound.wav"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+
+    const auto sound = platform::readWaveSound(path);
+    QCOMPARE(sound.has_value(), playable);
+    if (!sound)
+        return;
+    QTEST(sound->encoding, "encoding");
+    QTEST(sound->channels, "channels");
+    QTEST(sound->rate, "rate");
+    QTEST(sound->dataOffset, "offset");
+    QTEST(sound->dataSize, "size");
 }
 
 void TestSound::installedPlayerTakesRequests()

@@ -17,8 +17,8 @@ QObject* g_module = nullptr;
 SoundPlayer* g_real = nullptr;
 SoundPlayer* g_installed = nullptr;
 
-// Run while the application object is torn down, before the multimedia
-// back end the player relies on is gone.
+// Run while the application object is torn down, before what the player
+// relies on is gone.
 void destroyRealPlayer()
 {
     delete g_module;
@@ -26,8 +26,8 @@ void destroyRealPlayer()
     g_real = nullptr;
 }
 
-// The multimedia libraries come with the module, so the program loads them
-// at its first sound rather than at start-up.
+// The sound libraries come with the module, so the program loads them at its
+// first sound rather than at start-up.
 SoundPlayer* loadRealPlayer()
 {
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath()

@@ -20,7 +20,7 @@ public:
 // plays.
 SoundPlayer& soundPlayer();
 // Makes the player ahead of its first sound, which then starts without
-// waiting for the multimedia libraries to load.
+// waiting for the sound libraries to load.
 void preloadSoundPlayer();
 // For tests; nullptr restores the real player.
 void installSoundPlayer(SoundPlayer* player);

@@ -2,7 +2,8 @@
 # The real sound player through PulseAudio null sinks: every shipped sound is
 # heard whole, a second request restarts the sound from its beginning, a
 # request for another sound cuts off the one in progress, and the player keeps
-# sounding when its output goes away and when the sound server restarts.
+# sounding when its output goes away, when the sound server starts after it,
+# and when the server comes back a while after it went.
 # $1: the program, whose folder holds wav/.
 set -euo pipefail
 
@@ -59,6 +60,9 @@ start_server() {
     pactl info >/dev/null 2>&1 || fail "pulseaudio does not answer"
     SERVER=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
     keep_running spk
+    # A fresh null sink holds its first stream back until its next wake-up, up
+    # to 2 s away; a moment of silence takes that wait here.
+    head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
 }
 stop_server() {
     stop "$SERVER"
@@ -128,8 +132,11 @@ if "$PROBE" check "$WORK/short.raw" "$A3@1000" >/dev/null; then
     fail "the check took a sound cut short for a whole one"
 fi
 
-start_server
+echo "--- a player started before its sound server"
 start_probe
+play "$A3"
+wait_logged
+start_server
 
 echo "--- every sound, one after another"
 start_recording "$WORK/all.raw"
@@ -168,8 +175,9 @@ sleep "$(duration "Alarm 3")"
 stop_recording
 check "$WORK/moved.raw" 1
 
-echo "--- after the sound server restarts"
+echo "--- after the sound server was gone for 4 s"
 stop_server
+sleep 4
 start_server
 start_recording "$WORK/again.raw"
 play "$A3"
@@ -182,4 +190,4 @@ exec 3>&-
 for _ in $(seq 50); do kill -0 "$PROBE_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$PROBE_PID" 2>/dev/null && fail "the player's process did not end"
 wait "$PROBE_PID" || fail "the player's process ended with $?"
-echo "ok: heard whole, restarted, cut off, after the output went and after a server restart"
+echo "ok: heard whole, restarted, cut off, after the output went, with a server started late and restarted"

@@ -2,9 +2,10 @@
 # The real program and its sound server. An alarm in the interval mode, 2 s,
 # ringing every 2 s with "Alarm 7" (shorter than that, so the rings stand
 # apart). First with no sound server at all: it fires, shows its window and
-# rings into nothing while the clock runs on, and "Выключить" switches it
-# off. Then with a server that is killed while the alarm rings and started
-# again at once: the rings come back every 2 s and stop at "Выключить".
+# rings into nothing while the clock runs on; a server started then is heard
+# from the next ring on, and "Выключить" switches it off. Then with a server
+# that is killed while the alarm rings and started again 4 s later: the rings
+# come back every 2 s and stop at "Выключить".
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/x11session.sh"
@@ -40,10 +41,20 @@ start_and_arm() {
     awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
         || fail "message window $(since_armed "$shown") s after arming, not 2"
 }
-show_rings() { echo "rings at: $(while read -r t; do echo -n "$(since_armed "$t") "; done <<<"$ONSETS")s after arming"; }
+show_rings() { echo "rings at: $(grep . <<<"$ONSETS" | while read -r t; do echo -n "$(since_armed "$t") "; done)s after arming"; }
 # The onsets from the $1-th on are 2 s apart.
 two_seconds_apart() {
     awk -v from="$1" 'NR > from { d = $1 - prev; if (d < 1.8 || d > 2.2) exit 1 } { prev = $1 }' <<<"$ONSETS"
+}
+# Every ring connects afresh, so rings are heard again from the first after
+# the sound server is back ($BACK). A fresh server may hold back a ring that
+# comes while it starts, until it runs into the next one; from the second
+# heard on they keep to the 2 s.
+rings_resumed() {
+    [ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "not 3 rings heard"
+    awk -v back="$BACK" 'NR == 1 { exit !($1 - back < 2.6) }' <<<"$ONSETS" \
+        || fail "no ring within 2.6 s of the sound server's start"
+    two_seconds_apart 2 || fail "rings not 2 s apart"
 }
 switch_off() {
     xdotool windowactivate --sync "$(message_window)"
@@ -59,11 +70,25 @@ before=$(face)
 sleep 1.2
 [ "$(face)" != "$before" ] || fail "the clock stood still while ringing without a sound server"
 armed || fail "the alarm went off by itself"
+start_sound_server
+BACK=$(now)
+start_recording "$SESSION_DIR/late.raw"
+sleep 7
+stop_recording
+echo "server started $(since_armed "$BACK") s after arming"
+show_rings
+rings_resumed
 switch_off
 quit_with_yes
-echo "ok: no sound server: fired, window shown, clock running, switched off, ended with code 0"
+echo "ok: no sound server: fired, window shown, clock running; rings heard once a server started"
 
-start_sound_server
+kill_sound_server() {
+    kill -KILL "$SOUND_SERVER"
+    for i in "${!PIDS[@]}"; do [ "${PIDS[i]}" = "$SOUND_SERVER" ] && unset 'PIDS[i]'; done
+    wait_for bash -c '! pactl info >/dev/null 2>&1' || fail "the killed sound server still answers"
+    # Until the dead server is reaped, a new one takes its pid file for a live one.
+    rm "$XDG_RUNTIME_DIR/pulse/pid"
+}
 start_recording "$SESSION_DIR/first.raw"
 start_and_arm
 sleep 4.5
@@ -72,13 +97,9 @@ show_rings
 [ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "not 3 rings heard"
 two_seconds_apart 1 || fail "rings not 2 s apart"
 
-kill -KILL "$SOUND_SERVER"
+kill_sound_server
 KILLED=$(now)
-for i in "${!PIDS[@]}"; do [ "${PIDS[i]}" = "$SOUND_SERVER" ] && unset 'PIDS[i]'; done
-wait_for bash -c '! pactl info >/dev/null 2>&1' || fail "the killed sound server still answers"
-# Started again at once, as a service manager would. Its pid file goes first:
-# until the dead server is reaped, a new one takes the file for a live one.
-rm "$XDG_RUNTIME_DIR/pulse/pid"
+sleep 4
 start_sound_server
 BACK=$(now)
 start_recording "$SESSION_DIR/again.raw"
@@ -89,13 +110,7 @@ sleep 2.5
 stop_recording
 echo "server killed $(since_armed "$KILLED") s, back $(since_armed "$BACK") s after arming"
 show_rings
-# The player gets back to the server about 3 s after losing it, so a ring or
-# two goes unheard; the first one heard may come late and be cut off by the
-# next. From then on they keep to the 2 s.
-[ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "not 3 rings heard after the restart"
-awk -v back="$BACK" 'NR == 1 { exit !($1 - back < 6) }' <<<"$ONSETS" \
-    || fail "no ring within 6 s of the restart"
-two_seconds_apart 2 || fail "rings after the restart not 2 s apart"
+rings_resumed
 awk -v off="$OFF" '$1 > off { exit 1 }' <<<"$ONSETS" || fail "rings heard after Выключить"
 echo "ok: the rings come back after the sound server's restart and stop at Выключить"
 

@@ -94,7 +94,12 @@ start_sound_server() {
     # The silent stream keeps the monitor running in real time while recording.
     pacat -p --raw -d spk </dev/zero &
     PIDS+=($!)
+    warm_up_sink spk
 }
+
+# A fresh null sink holds its first stream back until its next wake-up, up to
+# 2 s away; a moment of silence takes that wait here, not the program's sound.
+warm_up_sink() { head -c 4410 /dev/zero | pacat -p --raw -d "$1"; }
 
 # Records the sink into $1 until stop_recording; returns once the first
 # 0.1 s has come, so that the recording runs in real time from then on.
@@ -120,7 +125,7 @@ stop_recording() {
     local end envelope
     end=$(now)
     envelope=$(od -An -v -td2 -w2 "$REC" | awk '{ s += $1 * $1; if (++n == 400) { printf "%d\n", sqrt(s / n); s = 0; n = 0 } }')
-    echo "level every 0.5 s: $(awk 'NR % 10 == 0 { printf "%s ", ($1 > 500 ? "#" : ".") }' <<<"$envelope")"
+    echo "level every 50 ms (# loud, - between, . quiet): $(awk '{ printf "%s", ($1 > 500 ? "#" : ($1 < 100 ? "." : "-")) }' <<<"$envelope")"
     ONSETS=$(awk -v end="$end" -v n="$(wc -l <<<"$envelope")" '
         BEGIN { quiet = 5 }
         $1 < 100 { quiet++; start = 0; next }

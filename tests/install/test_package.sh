@@ -115,7 +115,7 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 DEPENDS=$(dpkg-deb -I "$DEB" | sed -n 's/^ Depends: //p')
 echo "Depends: $DEPENDS"
 # The plugins named by hand, and libraries only dpkg-shlibdeps finds.
-for dep in qt6-qpa-plugins libqt6multimedia6 'libc6 (>=' 'libqt6core6 (>=' 'libqt6widgets6 (>='; do
+for dep in qt6-qpa-plugins 'libpulse0 (>=' 'libc6 (>=' 'libqt6core6 (>=' 'libqt6widgets6 (>='; do
     [[ ", $DEPENDS" == *", $dep"* ]] || fail "Depends lacks $dep: $DEPENDS"
 done
 [[ "$(field Recommends)" == *pulseaudio*qt6-translations-l10n* ]] || fail "Recommends: $(field Recommends)"
