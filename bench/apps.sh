@@ -1,13 +1,22 @@
 # Sourced by run_clock_bench.sh: the programs compared, how each is started,
 # and the start-up and idle measurements, alike for all of them.
 
-# Keys: zv (this program), xclock, ktimer, clocks.
+# Keys: zv (this program), xclock, ktimer, clocks, and qtmin (qt_minimum.cpp,
+# built here: the floor of a Qt Widgets clock).
 declare -A P_LABEL P_TITLE P_DIR P_CMD P_PKG
-P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks')
-P_TITLE=([zv]='Звонибор' [xclock]=xclock [ktimer]='Timer Settings — KTimer' [clocks]=Clocks)
-P_CMD=([zv]=./zvonibor [xclock]='xclock -digital -update 1' [ktimer]=ktimer [clocks]=gnome-clocks)
-P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks)
-P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/)
+P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks' [qtmin]='Qt minimum')
+P_TITLE=([zv]='Звонибор' [xclock]=xclock [ktimer]='Timer Settings — KTimer' [clocks]=Clocks
+    [qtmin]='Qt minimum')
+P_CMD=([zv]=./zvonibor [xclock]='xclock -digital -update 1' [ktimer]=ktimer [clocks]=gnome-clocks
+    [qtmin]=$TMP/qt_minimum)
+P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks [qtmin]=qt6-base-dev)
+P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/ [qtmin]=/)
+
+build_qt_minimum() {
+    need_packages g++ pkgconf &&
+        g++ -std=c++17 -O2 -fPIC -o "$TMP/qt_minimum" "$HERE/qt_minimum.cpp" \
+            $(pkg-config --cflags --libs Qt6Widgets)
+}
 
 # One session bus for the peers that want one, started on first use; its
 # address goes to those peers only.
@@ -35,6 +44,10 @@ prog_env() {
         # Its sound goes through the runtime folder of the sound server.
         export XDG_RUNTIME_DIR=$PULSE_RUNTIME QT_QPA_PLATFORM=xcb
         unset PULSE_SERVER
+    elif [[ $1 == qtmin ]]; then
+        # As the program sets for itself when there is no session bus.
+        mkdir -p -m 700 "$h/run"
+        export XDG_RUNTIME_DIR=$h/run QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
     else
         mkdir -p -m 700 "$h/run"
         export XDG_RUNTIME_DIR=$h/run
@@ -120,10 +133,13 @@ proc_sample() {
             END { rest = substr(st, index(st, ") ") + 2); split(rest, f, " ")
                   n = substr(st, index(st, "(") + 1); sub(/\).*/, "", n); gsub(/ /, "_", n)
                   print "P", pid, f[12] + f[13], th + 0, rss + 0, hwm + 0, n }' "/proc/$p/status" 2>/dev/null
-        # grep goes on past threads that end meanwhile.
+        # grep goes on past threads that end meanwhile. The run time in ns
+        # comes from the scheduler, exact where utime+stime count 10 ms ticks.
         grep -H -E '^(non)?voluntary_ctxt_switches:' /proc/"$p"/task/*/status 2>/dev/null |
             awk -F'[/:]+' '{ k = $3 " " $5; if ($7 ~ /^non/) i[k] = $8 + 0; else v[k] = $8 + 0 }
                 END { for (k in v) print "T", k, v[k], i[k] + 0 }'
+        grep -H . /proc/"$p"/task/*/schedstat 2>/dev/null |
+            awk -F'[/: ]+' '{ print "R", $3, $5, $7 }'
     done
 }
 
@@ -181,8 +197,11 @@ measure_app() {
     stop_app
     # Processes and threads new at the end count whole; ended ones are named.
     awk -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" '
-        NR == FNR { if ($1 == "P") { c[$2] = $3; nm0[$2] = $7 } else { v[$2 " " $3] = $4; i[$2 " " $3] = $5 }
+        NR == FNR { if ($1 == "P") { c[$2] = $3; nm0[$2] = $7 }
+                    else if ($1 == "R") r[$2 " " $3] = $4
+                    else { v[$2 " " $3] = $4; i[$2 " " $3] = $5 }
                     next }
+        $1 == "R" { run += $4 - r[$2 " " $3] }
         $1 == "P" { seen[$2] = 1; cpu += $3 - c[$2]; thr += $4; rss += $5; hwm += $6
                     names = names (names ? "+" : "") $7 }
         $1 == "T" { k = $2 " " $3; tseen[k] = 1; vol += $4 - v[k]; inv += $5 - i[k] }
@@ -190,7 +209,7 @@ measure_app() {
               for (p in nm0) if (!(p in seen)) gone = gone (gone ? "+" : "") nm0[p]
               for (k in v) if (!(k in tseen)) lost++
               el = (t1 - t0) / 1e9
-              print "elapsed", el; print "cpu", cpu / hz; print "ctx", (vol + inv) / el
+              print "elapsed", el; print "cpu", cpu / hz; print "run", run / 1e9; print "ctx", (vol + inv) / el
               print "vol", vol / el; print "inv", inv / el
               print "threads", thr; print "rss", rss; print "hwm", hwm; print "procs", names
               if (gone != "") print "gone", gone

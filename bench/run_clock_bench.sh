@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmark of the built program beside peer clocks (xclock, KTimer, GNOME
-# Clocks) under Xvfb + openbox: start-up to the mapped window, CPU, memory
+# Clocks) and the least Qt clock under Xvfb + openbox: start-up to the mapped window, CPU, memory
 # and context switches while showing; then this program's firing latency and
 # ring cadence. Usage: bench/run_clock_bench.sh [RUN_DIR]  (see bench/README.md)
 set -euo pipefail
@@ -13,7 +13,7 @@ RUNS=${BENCH_RUNS:-7}
 WARMUP=${BENCH_WARMUP:-1}
 SETTLE=${BENCH_SETTLE:-2}
 MAP_TIMEOUT=${BENCH_MAP_TIMEOUT:-60}
-PEERS=${BENCH_PEERS-xclock ktimer clocks}
+PEERS=${BENCH_PEERS-xclock ktimer clocks qtmin}
 ALARMS=${BENCH_ALARMS:-9}
 ALARM_AHEAD=${BENCH_ALARM_AHEAD:-3}
 CADENCE_SECONDS=${BENCH_RING_SECONDS:-60}
@@ -33,7 +33,7 @@ for v in WARMUP ALARMS; do
     [[ ${!v} =~ ^[0-9]+$ ]] || die "$v must be an integer"
 done
 for p in $PEERS; do
-    [[ -n ${P_PKG[$p]:-} ]] || die "unknown peer $p (known: xclock ktimer clocks)"
+    [[ -n ${P_PKG[$p]:-} ]] || die "unknown peer $p (known: xclock ktimer clocks qtmin)"
 done
 
 need_packages xvfb xauth openbox libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils dbus-daemon ||
@@ -43,6 +43,9 @@ for p in $PEERS; do
     need_packages "${P_PKG[$p]}" ||
         echo "status package ${P_PKG[$p]} could not be installed" >"$TMP/res.$p"
 done
+if [[ " $PEERS " == *" qtmin "* && ! -e $TMP/res.qtmin ]]; then
+    build_qt_minimum 2>>"$TMP/program.log" || echo "status qt_minimum.cpp did not build" >"$TMP/res.qtmin"
+fi
 
 build_mapwait
 start_x
@@ -56,7 +59,7 @@ measure_app zv
 grep -q '^status ok' "$TMP/res.zv" || die "zvonibor: $(cat "$TMP/res.zv")"
 for p in $PEERS; do
     [[ -e $TMP/res.$p ]] && continue
-    [[ $p == xclock ]] || session_bus || { echo "status no session bus" >"$TMP/res.$p"; continue; }
+    [[ $p == xclock || $p == qtmin ]] || session_bus || { echo "status no session bus" >"$TMP/res.$p"; continue; }
     measure_app "$p"
 done
 if grep -q 'already mapped when seen' "$TMP/program.log"; then

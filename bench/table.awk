@@ -66,6 +66,7 @@ END {
     row("start-up to its frame mapped, median", "%.1f", "shown_med", " ms")
     row("measured period", "%.2f", "elapsed", " s")
     row("CPU time utime+stime in period", "%.2f", "cpu", " s")
+    row("  run time of threads alive at end", "%.3f", "run", " s")
     row("context switches per second", "%.2f", "ctx", "")
     row("  voluntary per second", "%.2f", "vol", "")
     row("  involuntary per second", "%.2f", "inv", "")
@@ -75,6 +76,7 @@ END {
     row("processes counted", "%s", "procs", "")
     ratio("zvonibor / peer: start-up", "map_med")
     ratio("zvonibor / peer: CPU time", "cpu")
+    ratio("zvonibor / peer: run time", "run")
     ratio("zvonibor / peer: context switches", "ctx")
     ratio("zvonibor / peer: VmRSS", "rss")
     ratio("zvonibor / peer: VmHWM", "hwm")
@@ -95,6 +97,8 @@ END {
                sprintf("%.1f ms", 2 * v["xclock", "map_med"]), v[z, "map_med"] + 0 <= 2 * v["xclock", "map_med"])
         target("CPU over the period at most xclock's", sprintf("%.2f s", v[z, "cpu"]),
                sprintf("%.2f s", v["xclock", "cpu"]), v[z, "cpu"] + 0 <= v["xclock", "cpu"] + 0)
+        target("  the same, as exact run time", sprintf("%.3f s", v[z, "run"]),
+               sprintf("%.3f s", v["xclock", "run"]), v[z, "run"] + 0 <= v["xclock", "run"] + 0)
     } else print "start-up and CPU against xclock: xclock not measured"
     if (has("ktimer"))
         target("start-up at most half of KTimer's", sprintf("%.1f ms", v[z, "map_med"]),
