@@ -17,7 +17,10 @@ start_sound_server() {
     export PULSE_SERVER=unix:$PULSE_RUNTIME/pulse/native
     pactl info >/dev/null || die "pulseaudio does not answer"
     # The silent stream keeps the sink, so its monitor, running in real time.
-    pacat -p --raw -d spk </dev/zero 2>>"$TMP/pulse.log" &
+    # At PulseAudio's default of 2 s it would also set the null sink's pace,
+    # and each new stream would start on that pace's grain (+-25 ms); at
+    # 10 ms the sink runs as a sound card does with nothing else playing.
+    pacat -p --raw --latency-msec=10 -d spk </dev/zero 2>>"$TMP/pulse.log" &
     KILL_PIDS+=($!)
 }
 
