@@ -48,14 +48,14 @@ void play(const QString& path, Playback& self, std::shared_ptr<Playback> previou
     pa_simple* stream = nullptr;
     size_t slice = 0;
     if (wave) {
-        const pa_sample_spec spec{sampleFormat(wave->encoding), uint32_t(wave->rate),
+        const pa_sample_spec layout{sampleFormat(wave->encoding), uint32_t(wave->rate),
                                   uint8_t(wave->channels)};
-        slice = pa_usec_to_bytes(20000, &spec);
+        slice = pa_usec_to_bytes(20000, &layout);
         // A short buffer, so that a stop reaches the speaker soon.
         const uint32_t any = uint32_t(-1);
-        const pa_buffer_attr buffer{any, uint32_t(pa_usec_to_bytes(100000, &spec)), any, any, any};
+        const pa_buffer_attr buffer{any, uint32_t(pa_usec_to_bytes(100000, &layout)), any, any, any};
         int error = 0;
-        stream = pa_simple_new(nullptr, "Звонибор", PA_STREAM_PLAYBACK, nullptr, "Сигнал", &spec,
+        stream = pa_simple_new(nullptr, "Звонибор", PA_STREAM_PLAYBACK, nullptr, "Сигнал", &layout,
                                nullptr, &buffer, &error);
     }
     if (previous)
