@@ -25,9 +25,12 @@ TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils im
     pulseaudio pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi)
 
-# Configures and builds into $1 (default: build) from the project root.
-build_project() {
-    local dir=${1:-build}
-    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@:2}"
-    cmake --build "$ROOT/$dir" -j"$(nproc)"
+# Configures and builds one preset of CMakePresets.json; test_preset runs its
+# tests too.
+build_preset() {
+    (cd "$ROOT" && cmake --preset "$1" && cmake --build --preset "$1" -j"$(nproc)")
+}
+test_preset() {
+    build_preset "$1"
+    (cd "$ROOT" && ctest --preset "$1")
 }

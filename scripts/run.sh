@@ -5,6 +5,6 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/scripts/deps.sh"
 install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
-build_project build -DBUILD_TESTING=OFF
+build_preset default
 cd "$ROOT/build/run"
 exec ./zvonibor

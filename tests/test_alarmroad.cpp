@@ -1,9 +1,8 @@
 #include "Fixtures.h"
 #include "MockClock.h"
-#include "actions/RingAction.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
-#include "app/Pictures.h"
+#include "pictures/Pictures.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
@@ -442,7 +441,8 @@ void TestAlarmRoad::soundRemovedWhileRinging()
         QVERIFY(Form1->Timer1->Enabled());
     }
     QCOMPARE(mostOpen, 1);
-    const QString error = missingSoundText(SignalFilePath(QStringLiteral("Alarm 1")));
+    const QString error = QStringLiteral("Не найден файл сигнала - wav") + QDir::separator()
+        + QStringLiteral("Alarm 1.wav!");
     for (const BoxRequest& box : boxes.asked) {
         QCOMPARE(box.text, error);
         QCOMPARE(box.caption, QStringLiteral("Ошибка"));

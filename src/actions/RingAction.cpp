@@ -1,83 +1,19 @@
 #include "actions/RingAction.h"
 
-#include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/MessageBox.h"
-#include "platform/RepeatTimer.h"
 #include "platform/Files.h"
-#include "platform/Sound.h"
+#include "platform/MessageBox.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QPushButton>
-#include <QScopedValueRollback>
-#include <QSlider>
-
-using platform::guarded;
 
 QString SignalFilePath(const QString& name)
 {
     return QStringLiteral("wav") + QDir::separator() + name + QStringLiteral(".wav");
 }
 
-QString missingSoundText(const QString& path)
+bool confirmSoundFile(const QString& path)
 {
-    return QStringLiteral("Не найден файл сигнала - ") + path + QLatin1Char('!');
-}
-
-void TForm1::connectRingAction()
-{
-    connect(CheckBox2, &QCheckBox::toggled, this, guarded([this] { CheckBox2Click(); }));
-    connect(CheckBox2, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox2KeyDown(); }));
-    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
-    connect(TrackBar1, &QSlider::valueChanged, this, guarded([this] { TrackBar1Change(); }));
-    // A click on the thumb reports too, also when it does not move it.
-    connect(TrackBar1, &QSlider::sliderReleased, this, guarded([this] { TrackBar1Change(); }));
-    connect(Timer1, &platform::RepeatTimer::OnTimer, this, guarded([this] { Timer1Timer(); }));
-}
-
-void TForm1::CheckBox2Click()
-{
-    const bool ring = CheckBox2->isChecked();
-    ComboBox1->setEnabled(ring);
-    Button1->setEnabled(ring);
-    TrackBar1->setEnabled(ring);
-}
-
-void TForm1::CheckBox2KeyDown()
-{
-    CheckBox2Click();
-}
-
-void TForm1::Button1Click()
-{
-    const QString path = SignalFilePath(ComboBox1->currentText());
     if (platform::fileExists(path))
-        platform::soundPlayer().playAsync(path);
-    else
-        platform::errorBox(missingSoundText(path));
-}
-
-void TForm1::TrackBar1Change()
-{
-    RingDelay = TrackBar1->value();
-    platform::setHint(TrackBar1, QStringLiteral("Задержка %1 сек.").arg(RingDelay));
-}
-
-void TForm1::Timer1Timer()
-{
-    const QString path = SignalFilePath(ComboBox1->currentText());
-    if (platform::fileExists(path)) {
-        platform::soundPlayer().playAsync(path);
-        // A disarm waiting in the queue takes effect before the decision below.
-        platform::Application::processMessages();
-        if (!(CheckBox1->isChecked() && RingArmed))
-            Timer1->setEnabled(false);
-        return;
-    }
-    if (ringErrorOpen_)
-        return;
-    QScopedValueRollback<bool> open(ringErrorOpen_, true);
-    platform::errorBox(missingSoundText(path));
+        return true;
+    platform::errorBox(QStringLiteral("Не найден файл сигнала - ") + path + QLatin1Char('!'));
+    return false;
 }

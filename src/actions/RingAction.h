@@ -6,5 +6,6 @@
 // directory: "wav" + separator + name + ".wav".
 QString SignalFilePath(const QString& name);
 
-// The error shown when a sound file is missing.
-QString missingSoundText(const QString& path);
+// Whether the sound file at a path is there to be played. When it is not,
+// an error box says so before this returns.
+bool confirmSoundFile(const QString& path);

@@ -1,7 +1,6 @@
 #include "actions/Unit2.h"
 
-#include "app/Pictures.h"
-#include "app/Unit1.h"
+#include "pictures/Pictures.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -104,12 +103,12 @@ void TForm2::FormShow()
 void TForm2::Button1Click()
 {
     close();
-    Form1->CheckBox1->setChecked(false);
+    emit switchedOff();
 }
 
 void TForm2::FormClose()
 {
-    Form1->CheckBox1->setChecked(false);
+    emit switchedOff();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

@@ -6,7 +6,7 @@ class QLabel;
 class QPushButton;
 
 // The alarm message window: the user's text above a "Выключить" button,
-// kept above other windows. Closing it in any way unticks the arm box.
+// kept above other windows. Closing it in any way switches the alarm off.
 class TForm2 : public platform::Form {
     Q_OBJECT
 public:
@@ -14,13 +14,17 @@ public:
 
     TForm2();
 
-    QLabel* Label1;
-    QLabel* Image1;
-    QLabel* Image2;
-    QPushButton* Button1;
+    QLabel* Label1;        // the alarm message
+    QLabel* Image1;        // stop sign, left
+    QLabel* Image2;        // stop sign, right
+    QPushButton* Button1;  // "Выключить": switch the alarm off
 
     void Button1Click();
     void FormClose();
+
+signals:
+    // The alarm is switched off: the window was closed in any way.
+    void switchedOff();
 
 protected:
     void FormShow() override;

@@ -1,15 +1,6 @@
 #include "alarm/TimeEntry.h"
 
-#include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
 #include "platform/LocalClock.h"
-#include "platform/SpinEdit.h"
-
-#include <QSlider>
-
-using platform::guarded;
-using platform::SpinEdit;
 
 TimeParts CurrentTimeParts()
 {
@@ -19,68 +10,25 @@ TimeParts CurrentTimeParts()
     return {now.hour(), now.minute(), now.second()};
 }
 
-namespace {
-
-// A field that passed its largest value wraps to 0 and carries one into the
-// next field, whose own rule may carry on. No borrow below 0.
-void wrapAndCarry(SpinEdit* field, int largest, SpinEdit* next)
+TimeParts afterInterval(TimeParts now, TimeParts interval)
 {
-    if (field->Value() <= largest)
-        return;
-    field->setValue(0);
-    if (next)
-        next->setValue(next->Value() + 1);
+    TimeParts t{now.hour + interval.hour, now.minute + interval.minute, now.second + interval.second};
+    if (t.second > kLargestSecond) {
+        t.second -= kLargestSecond + 1;
+        t.minute += 1;
+    }
+    if (t.minute > kLargestMinute) {
+        t.minute -= kLargestMinute + 1;
+        t.hour += 1;
+    }
+    if (t.hour > kLargestHour)
+        t.hour -= kLargestHour + 1;
+    return t;
 }
 
-void setRowEnabled(std::initializer_list<SpinEdit*> row, bool enabled)
+FieldValue wrapAndCarry(int value, int largest)
 {
-    for (SpinEdit* field : row)
-        field->setEnabled(enabled);
+    if (value > largest)
+        return {0, true};
+    return {value, false};
 }
-
-} // namespace
-
-void TForm1::connectTimeEntry()
-{
-    connect(RadioButton1, &platform::RadioButton::Click, this, guarded([this] { RadioButton1Click(); }));
-    connect(RadioButton2, &platform::RadioButton::Click, this, guarded([this] { RadioButton2Click(); }));
-    connect(SpinEdit1, &SpinEdit::OnChange, this, guarded([this] { SpinEdit1Change(); }));
-    connect(SpinEdit2, &SpinEdit::OnChange, this, guarded([this] { SpinEdit2Change(); }));
-    connect(SpinEdit3, &SpinEdit::OnChange, this, guarded([this] { SpinEdit3Change(); }));
-    connect(SpinEdit4, &SpinEdit::OnChange, this, guarded([this] { SpinEdit4Change(); }));
-    connect(SpinEdit5, &SpinEdit::OnChange, this, guarded([this] { SpinEdit5Change(); }));
-    connect(SpinEdit6, &SpinEdit::OnChange, this, guarded([this] { SpinEdit6Change(); }));
-}
-
-void TForm1::FormCreate()
-{
-    const TimeParts now = CurrentTimeParts();
-    SpinEdit1->setValue(now.hour);
-    SpinEdit2->setValue(now.minute);
-    SpinEdit3->setValue(now.second);
-    SpinEdit4->setValue(0);
-    SpinEdit5->setValue(0);
-    SpinEdit6->setValue(0);
-    CheckBox2Click();
-    RingDelay = TrackBar1->value();
-    RadioButton1Click();
-}
-
-void TForm1::RadioButton1Click()
-{
-    setRowEnabled({SpinEdit1, SpinEdit2, SpinEdit3}, true);
-    setRowEnabled({SpinEdit4, SpinEdit5, SpinEdit6}, false);
-}
-
-void TForm1::RadioButton2Click()
-{
-    setRowEnabled({SpinEdit1, SpinEdit2, SpinEdit3}, false);
-    setRowEnabled({SpinEdit4, SpinEdit5, SpinEdit6}, true);
-}
-
-void TForm1::SpinEdit1Change() { wrapAndCarry(SpinEdit1, 23, nullptr); }
-void TForm1::SpinEdit2Change() { wrapAndCarry(SpinEdit2, 59, SpinEdit1); }
-void TForm1::SpinEdit3Change() { wrapAndCarry(SpinEdit3, 59, SpinEdit2); }
-void TForm1::SpinEdit4Change() { wrapAndCarry(SpinEdit4, 23, nullptr); }
-void TForm1::SpinEdit5Change() { wrapAndCarry(SpinEdit5, 59, SpinEdit4); }
-void TForm1::SpinEdit6Change() { wrapAndCarry(SpinEdit6, 59, SpinEdit5); }

@@ -12,6 +12,7 @@ Forms::Forms()
     , form2_(std::make_unique<TForm2>())
     , fabout_(std::make_unique<TFabout>())
 {
+    form1_->connectAlarmWindow(form2_.get());
 }
 
 Forms::~Forms()

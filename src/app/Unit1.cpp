@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
 #include "alarm/RxClock.h"
-#include "app/Pictures.h"
+#include "pictures/Pictures.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
@@ -22,8 +22,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kClientWidth = 200;
-constexpr int kClientHeight = 290;
 constexpr int kStripHeight = 40;
 
 template <class W>
@@ -77,7 +75,7 @@ platform::SpinEdit* spinEdit(QWidget* parent, const char* name, int left, int ma
 } // namespace
 
 TForm1::TForm1()
-    : platform::Form(QStringLiteral("Звонибор"), QSize(kClientWidth, kClientHeight),
+    : platform::Form(QStringLiteral("Звонибор"), kFullClientSize,
         platform::Form::Buttons::MinimiseAndClose)
 {
     Form1 = this;
@@ -96,7 +94,7 @@ void TForm1::buildForm()
 
     Timer1 = new platform::RepeatTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    RxClock1 = place(new TRxClock(this), "RxClock1", {0, 0, kClientWidth, kStripHeight});
+    RxClock1 = place(new TRxClock(this), "RxClock1", {0, 0, kFullClientSize.width(), kStripHeight});
     // Children are created in tab order: it also orders the focus chain.
     Button3 = button(RxClock1, "Button3", {182, 2, 15, 36}, QStringLiteral(" < "),
         QStringLiteral("Скрыть"), true);
@@ -105,13 +103,13 @@ void TForm1::buildForm()
     // It speaks by colour alone: screen readers need a name for it.
     Panel5->setAccessibleName(QStringLiteral("Индикатор будильника"));
 
-    Panel1 = panel(this, "Panel1", {0, 40, kClientWidth, 40}, QFrame::NoFrame);
+    Panel1 = panel(this, "Panel1", {0, 40, kFullClientSize.width(), 40}, QFrame::NoFrame);
     CheckBox1 = place(new CheckBox(QStringLiteral("Включить звонибор"), Panel1), "CheckBox1",
         {10, 20, 159, 17});
     CheckBox4 = place(new CheckBox(QStringLiteral("Поверх всех"), Panel1), "CheckBox4",
         {10, 1, 97, 17}, QStringLiteral("Показывать часы поверх всех окон"));
 
-    Panel2 = panel(this, "Panel2", {0, 80, kClientWidth, 210}, QFrame::Panel | QFrame::Raised);
+    Panel2 = panel(this, "Panel2", {0, 80, kFullClientSize.width(), 210}, QFrame::Panel | QFrame::Raised);
     RadioButton1 = place(new RadioButton(QStringLiteral("Время"), Panel2), "RadioButton1",
         {2, 2, 60, 15}, QStringLiteral("Сигнал в заданное время"));
     RadioButton2 = place(new RadioButton(QStringLiteral("Звонибор"), Panel2), "RadioButton2",

@@ -11,6 +11,7 @@ class QGroupBox;
 class QPushButton;
 class QSlider;
 class QSessionManager;
+class TForm2;
 class TRxClock;
 
 namespace platform {
@@ -23,7 +24,8 @@ class SpinEdit;
 } // namespace platform
 
 // The main window: the clock strip, the arm and stay-on-top boxes and the
-// settings panel. Its handlers live beside the subsystem each belongs to.
+// settings panel. Its handlers live in one file for each subsystem of the
+// window: Unit1Arming.cpp, Unit1TimeEntry.cpp, Unit1RingAction.cpp, ...
 class TForm1 : public platform::Form {
     Q_OBJECT
 public:
@@ -31,42 +33,42 @@ public:
     ~TForm1() override;
 
     // Form definition, in declaration order.
-    platform::RepeatTimer* Timer1;
-    QMenu* PopupMenu1;
-    platform::TrayIcon* RxTrayIcon1;
-    QAction* N1;
-    QAction* N2;
-    QAction* N3;
-    QAction* N4;
-    QFrame* Panel5;
-    TRxClock* RxClock1;
-    QPushButton* Button3;
-    QFrame* Panel1;
-    platform::CheckBox* CheckBox4;
-    platform::CheckBox* CheckBox1;
-    QFrame* Panel2;
-    platform::RadioButton* RadioButton1;
-    QFrame* Panel3;
-    platform::SpinEdit* SpinEdit1;
-    platform::SpinEdit* SpinEdit2;
-    platform::SpinEdit* SpinEdit3;
-    platform::RadioButton* RadioButton2;
-    QFrame* Panel4;
-    platform::SpinEdit* SpinEdit4;
-    platform::SpinEdit* SpinEdit5;
-    platform::SpinEdit* SpinEdit6;
-    QGroupBox* GroupBox1;
-    platform::CheckBox* CheckBox2;
-    platform::ComboBox* ComboBox1;
-    QPushButton* Button1;
-    QSlider* TrackBar1;
-    QFrame* Bevel1;
-    platform::CheckBox* CheckBox3;
-    QPushButton* Button2;
-    QPushButton* Button4;
-    QAction* N5;
-    QAction* N6;
-    QAction* N7;
+    platform::RepeatTimer* Timer1;         // repeats the ring every RingDelay seconds
+    QMenu* PopupMenu1;                     // the tray icon's menu
+    platform::TrayIcon* RxTrayIcon1;       // the notification-area icon
+    QAction* N1;                           // "Открыть": show the window again
+    QAction* N2;                           // separator above "Выход"
+    QAction* N3;                           // "Выход": close, after the question
+    QAction* N4;                           // "Настройка": show the full view
+    QFrame* Panel5;                        // armed indicator: red idle, green armed
+    TRxClock* RxClock1;                    // clock strip with the alarm time
+    QPushButton* Button3;                  // " < " / " > ": compact or full view
+    QFrame* Panel1;                        // holds the two boxes below the strip
+    platform::CheckBox* CheckBox4;         // "Поверх всех": stay on top
+    platform::CheckBox* CheckBox1;         // "Включить звонибор": arm or disarm
+    QFrame* Panel2;                        // settings, disabled while armed
+    platform::RadioButton* RadioButton1;   // "Время": ring at a time of day
+    QFrame* Panel3;                        // time-of-day fields
+    platform::SpinEdit* SpinEdit1;         // time of day: hours
+    platform::SpinEdit* SpinEdit2;         // time of day: minutes
+    platform::SpinEdit* SpinEdit3;         // time of day: seconds
+    platform::RadioButton* RadioButton2;   // "Звонибор": ring after an interval
+    QFrame* Panel4;                        // interval fields
+    platform::SpinEdit* SpinEdit4;         // interval: hours
+    platform::SpinEdit* SpinEdit5;         // interval: minutes
+    platform::SpinEdit* SpinEdit6;         // interval: seconds
+    QGroupBox* GroupBox1;                  // "Действие": what a fired alarm does
+    platform::CheckBox* CheckBox2;         // "Звонок": ring on/off
+    platform::ComboBox* ComboBox1;         // sound list, or a typed sound name
+    QPushButton* Button1;                  // ">>": play the chosen sound
+    QSlider* TrackBar1;                    // seconds between rings, 2 to 5
+    QFrame* Bevel1;                        // line between the ring and message rows
+    platform::CheckBox* CheckBox3;         // "Сообщение": message window on/off
+    QPushButton* Button2;                  // "Ввести": enter the message
+    QPushButton* Button4;                  // ">>": show the message window
+    QAction* N5;                           // "О программе": the about window
+    QAction* N6;                           // separator above "Справка"
+    QAction* N7;                           // "Справка": open the help file
 
     // Shared by arming and the ring: whether the armed alarm rings, and the
     // seconds between rings.
@@ -109,7 +111,8 @@ public:
     void RxTrayIcon1Click();
     void N1Click();
 
-    // Arming, disarming and firing.
+    // Arming, disarming and firing; closing the alarm window disarms.
+    void connectAlarmWindow(TForm2* alarmWindow);
     void CheckBox1Click();
     void CheckBox1KeyDown();
     void RxClock1Alarm();
@@ -131,6 +134,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The client area of the full view.
+    static constexpr QSize kFullClientSize{200, 290};
+
     void buildForm();
     bool closeAllowed();
     void connectHandlers();
@@ -145,9 +151,9 @@ private:
     void arm();
     void disarm();
 
+    bool ringFileFound(const QString& path);
+
     bool focusPlaced_ = false;
-    // A ring that falls due while an earlier ring's error box is open is
-    // skipped, so boxes never pile up.
     bool ringErrorOpen_ = false;
 };
 

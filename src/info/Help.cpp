@@ -1,26 +1,18 @@
-#include "app/Unit1.h"
-#include "info/Unit3.h"
+#include "info/Help.h"
+
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
-#include "platform/Files.h"
 
 #include <QDir>
 #include <QUrl>
 
-namespace {
-const QString kHelpFile = QStringLiteral("help.chm");
-} // namespace
-
-void TForm1::N5Click()
+void openHelp()
 {
-    Fabout->showModal();
-}
-
-void TForm1::N7Click()
-{
-    if (!platform::fileExists(kHelpFile)) {
-        platform::errorBox(QStringLiteral("Не найден файл справки help.chm!"));
+    const QString helpFile = QStringLiteral("help.chm");
+    if (!platform::fileExists(helpFile)) {
+        platform::errorBox(QStringLiteral("Не найден файл справки %1!").arg(helpFile));
         return;
     }
-    platform::shellOpen(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpFile)));
+    platform::shellOpen(QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFile)));
 }

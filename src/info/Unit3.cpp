@@ -1,6 +1,6 @@
 #include "info/Unit3.h"
 
-#include "app/Pictures.h"
+#include "pictures/Pictures.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Shell.h"

@@ -1,13 +1,13 @@
+#include "app/Unit1.h"
+
 #include "actions/RingAction.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
 #include "alarm/TimeEntry.h"
-#include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/RepeatTimer.h"
-#include "platform/Files.h"
 #include "platform/Sound.h"
 #include "platform/SpinEdit.h"
 #include "platform/TrayIcon.h"
@@ -16,33 +16,17 @@
 
 using platform::guarded;
 
-namespace {
-
-// The interval counted from now, wrapping past midnight; the fraction of the
-// current second is dropped.
-TimeParts afterInterval(TimeParts now, int hours, int minutes, int seconds)
-{
-    TimeParts t{now.hour + hours, now.minute + minutes, now.second + seconds};
-    if (t.second >= 60) {
-        t.second -= 60;
-        t.minute += 1;
-    }
-    if (t.minute >= 60) {
-        t.minute -= 60;
-        t.hour += 1;
-    }
-    if (t.hour >= 24)
-        t.hour -= 24;
-    return t;
-}
-
-} // namespace
-
 void TForm1::connectArming()
 {
     connect(CheckBox1, &QCheckBox::toggled, this, guarded([this] { CheckBox1Click(); }));
     connect(CheckBox1, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox1KeyDown(); }));
     connect(RxClock1, &TRxClock::OnAlarm, this, guarded([this] { RxClock1Alarm(); }));
+}
+
+void TForm1::connectAlarmWindow(TForm2* alarmWindow)
+{
+    // Run at once, nested inside the window's close.
+    connect(alarmWindow, &TForm2::switchedOff, this, [this] { CheckBox1->setChecked(false); });
 }
 
 void TForm1::CheckBox1Click()
@@ -65,16 +49,14 @@ void TForm1::arm()
         CheckBox1->setChecked(false);
         return;
     }
-    const QString path = SignalFilePath(ComboBox1->currentText());
-    if (!platform::fileExists(path)) {
-        platform::errorBox(missingSoundText(path));
+    if (!confirmSoundFile(SignalFilePath(ComboBox1->currentText()))) {
         CheckBox1->setChecked(false);
         return;
     }
 
     const TimeParts target = RadioButton1->isChecked()
         ? TimeParts{SpinEdit1->Value(), SpinEdit2->Value(), SpinEdit3->Value()}
-        : afterInterval(CurrentTimeParts(), SpinEdit4->Value(), SpinEdit5->Value(), SpinEdit6->Value());
+        : afterInterval(CurrentTimeParts(), {SpinEdit4->Value(), SpinEdit5->Value(), SpinEdit6->Value()});
     RxClock1->setAlarmHour(quint8(target.hour));
     RxClock1->setAlarmMinute(quint8(target.minute));
     RxClock1->setAlarmSecond(quint8(target.second));

@@ -6,8 +6,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kFullWidth = 200;
-constexpr int kFullHeight = 290;
 constexpr int kCompactWidth = 130;
 constexpr int kCompactHeight = 40;
 constexpr int kToggleFromRight = 18;
@@ -26,7 +24,7 @@ void TForm1::placeToggleButton()
 
 void TForm1::enterFullView()
 {
-    setClientSize({kFullWidth, kFullHeight});
+    setClientSize(kFullClientSize);
     Button3->setText(QStringLiteral(" < "));
     platform::setHint(Button3, QStringLiteral("Скрыть"));
 

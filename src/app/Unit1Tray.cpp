@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "pictures/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/TrayIcon.h"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The alarm message a user may enter: at most this many characters.
+constexpr int kLongestMessage = 45;
+
+// The input box's prompt and the error shown for a longer text.
+QString messagePrompt();
+QString messageTooLongText();
+
+// Characters as a person counts them: a letter with its accents is one.
+int visibleLength(const QString& text);
+
+// The alarm message an entered text makes: an empty entry keeps the default
+// text, one that is too long makes none.
+std::optional<QString> messageFromEntry(const QString& entered);
