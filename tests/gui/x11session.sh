@@ -13,16 +13,16 @@ trap stop_session EXIT
 start_session() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SESSION_DIR/display" 2>/dev/null &
     PIDS+=($!)
-    for _ in $(seq 100); do [ -s "$SESSION_DIR/display" ] && break; sleep 0.05; done
+    # A loaded machine can take seconds to start either.
+    wait_for test -s "$SESSION_DIR/display" || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$SESSION_DIR/display")"
     openbox --sm-disable 2>/dev/null &
     PIDS+=($!)
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    echo "openbox did not start" >&2
-    return 1
+    wait_for window_manager_running || fail "openbox did not start"
+}
+
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 fail() {
