@@ -44,11 +44,11 @@
 
 typedef struct {
     Window win;
-    Window frame;       /* parent after reparenting, 0 if still on root */
-    int64_t map_ns;     /* 0 until mapped */
-    int64_t frame_ns;   /* 0 until the frame is mapped */
-    int64_t map_rt;     /* CLOCK_REALTIME of the map, for -w */
-    int reported;       /* this mapping already printed as map2 */
+    Window frame;     /* parent after reparenting, 0 if still on root */
+    int64_t map_ns;   /* 0 until mapped */
+    int64_t frame_ns; /* 0 until the frame is mapped */
+    int64_t map_rt;   /* CLOCK_REALTIME of the map, for -w */
+    int reported;     /* this mapping already printed as map2 */
 } Tracked;
 
 static Tracked wins[MAXWIN];
@@ -63,10 +63,13 @@ static int64_t clock_ns(clockid_t c)
     return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
 }
 
-static int64_t now_ns(void) { return clock_ns(CLOCK_MONOTONIC); }
+static int64_t now_ns(void)
+{
+    return clock_ns(CLOCK_MONOTONIC);
+}
 
 /* Windows vanish while we look at them; that must not kill us. */
-static int ignore_xerror(Display *d, XErrorEvent *e)
+static int ignore_xerror(Display* d, XErrorEvent* e)
 {
     (void)d;
     (void)e;
@@ -77,12 +80,11 @@ static void on_signal(int sig)
 {
     int saved = errno;
     unsigned char c = (unsigned char)sig;
-    if (write(sigpipe_fd[1], &c, 1) < 0) {
-    }
+    if (write(sigpipe_fd[1], &c, 1) < 0) {}
     errno = saved;
 }
 
-static Tracked *find(Window w)
+static Tracked* find(Window w)
 {
     for (int i = 0; i < nwins; i++)
         if (wins[i].win == w)
@@ -90,7 +92,7 @@ static Tracked *find(Window w)
     return NULL;
 }
 
-static Tracked *find_frame(Window f)
+static Tracked* find_frame(Window f)
 {
     for (int i = 0; i < nwins; i++)
         if (wins[i].frame == f)
@@ -98,9 +100,9 @@ static Tracked *find_frame(Window f)
     return NULL;
 }
 
-static Tracked *track(Display *d, Window w)
+static Tracked* track(Display* d, Window w)
 {
-    Tracked *t = find(w);
+    Tracked* t = find(w);
     if (t)
         return t;
     if (nwins == MAXWIN)
@@ -130,7 +132,7 @@ static void untrack(Window w)
 }
 
 /* Latin-1 STRING to UTF-8, for old-style WM_NAME. */
-static char *latin1_to_utf8(const unsigned char *s, size_t n)
+static char* latin1_to_utf8(const unsigned char* s, size_t n)
 {
     char *out = malloc(2 * n + 1), *p = out;
     if (!out)
@@ -148,17 +150,17 @@ static char *latin1_to_utf8(const unsigned char *s, size_t n)
 }
 
 /* Title as UTF-8 (malloc'd), preferring _NET_WM_NAME. */
-static char *window_title(Display *d, Window w)
+static char* window_title(Display* d, Window w)
 {
     Atom type;
     int fmt;
     unsigned long n, after;
-    unsigned char *data = NULL;
+    unsigned char* data = NULL;
 
-    if (XGetWindowProperty(d, w, a_net_wm_name, 0, 4096, False, a_utf8, &type,
-                           &fmt, &n, &after, &data) == Success &&
-        type == a_utf8 && fmt == 8 && data) {
-        char *s = strndup((char *)data, n);
+    if (XGetWindowProperty(d, w, a_net_wm_name, 0, 4096, False, a_utf8, &type, &fmt, &n, &after, &data)
+            == Success
+        && type == a_utf8 && fmt == 8 && data) {
+        char* s = strndup((char*)data, n);
         XFree(data);
         return s;
     }
@@ -168,16 +170,15 @@ static char *window_title(Display *d, Window w)
     XTextProperty tp;
     if (!XGetWMName(d, w, &tp) || !tp.value)
         return NULL;
-    char *res = NULL;
+    char* res = NULL;
     if (tp.encoding == a_utf8 && tp.format == 8) {
-        res = strndup((char *)tp.value, tp.nitems);
+        res = strndup((char*)tp.value, tp.nitems);
     } else if (tp.encoding == XA_STRING && tp.format == 8) {
         res = latin1_to_utf8(tp.value, tp.nitems);
     } else {
-        char **list = NULL;
+        char** list = NULL;
         int cnt = 0;
-        if (Xutf8TextPropertyToTextList(d, &tp, &list, &cnt) >= Success &&
-            cnt > 0 && list)
+        if (Xutf8TextPropertyToTextList(d, &tp, &list, &cnt) >= Success && cnt > 0 && list)
             res = strdup(list[0]);
         if (list)
             XFreeStringList(list);
@@ -186,9 +187,9 @@ static char *window_title(Display *d, Window w)
     return res;
 }
 
-static int title_matches(Display *d, Window w, const char *want)
+static int title_matches(Display* d, Window w, const char* want)
 {
-    char *t = window_title(d, w);
+    char* t = window_title(d, w);
     int ok = t && strcmp(t, want) == 0;
     free(t);
     return ok;
@@ -196,12 +197,13 @@ static int title_matches(Display *d, Window w, const char *want)
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: mapwait [-t TITLE] [-T TIMEOUT_S] [-w TITLE2] -- PROGRAM [ARGS...]\n"
-                    "       mapwait -n | -r\n");
+    fprintf(stderr,
+        "usage: mapwait [-t TITLE] [-T TIMEOUT_S] [-w TITLE2] -- PROGRAM [ARGS...]\n"
+        "       mapwait -n | -r\n");
     exit(1);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const char *title = NULL, *title2 = NULL;
     double timeout_s = 30.0;
@@ -234,7 +236,7 @@ int main(int argc, char **argv)
     sigaction(SIGTERM, &sa, NULL);
     sigaction(SIGINT, &sa, NULL);
 
-    Display *d = XOpenDisplay(NULL);
+    Display* d = XOpenDisplay(NULL);
     if (!d) {
         fprintf(stderr, "mapwait: cannot open display\n");
         return 1;
@@ -270,13 +272,11 @@ int main(int argc, char **argv)
         signal(SIGTERM, SIG_DFL);
         signal(SIGINT, SIG_DFL);
         int64_t t = now_ns();
-        if (write(execpipe[1], &t, sizeof t) < 0) {
-        }
+        if (write(execpipe[1], &t, sizeof t) < 0) {}
         execvp(argv[optind], &argv[optind]);
         int e = errno;
         int64_t fail = -(int64_t)e;
-        if (write(execpipe[1], &fail, sizeof fail) < 0) {
-        }
+        if (write(execpipe[1], &fail, sizeof fail) < 0) {}
         _exit(127);
     }
     setpgid(child, child);
@@ -307,7 +307,7 @@ int main(int argc, char **argv)
             XEvent ev;
             XNextEvent(d, &ev);
             int64_t t = now_ns(), rt = clock_ns(CLOCK_REALTIME);
-            Tracked *tw;
+            Tracked* tw;
             if (debug)
                 fprintf(stderr, "mapwait: ev %d win 0x%lx\n", ev.type, ev.xany.window);
             if (dmg_base >= 0 && ev.type == dmg_base + XDamageNotify) {
@@ -324,8 +324,8 @@ int main(int argc, char **argv)
                 break;
             case ReparentNotify:
                 /* The window manager moves the client into its frame. */
-                if ((tw = find(ev.xreparent.window)) || (!ev.xreparent.override_redirect &&
-                                                         (tw = track(d, ev.xreparent.window))))
+                if ((tw = find(ev.xreparent.window))
+                    || (!ev.xreparent.override_redirect && (tw = track(d, ev.xreparent.window))))
                     tw->frame = ev.xreparent.parent == root ? 0 : ev.xreparent.parent;
                 break;
             case MapNotify:
@@ -351,9 +351,8 @@ int main(int argc, char **argv)
                 break;
             case PropertyNotify:
                 /* A title set after mapping still counts, from the map time. */
-                if (!hitw && (ev.xproperty.atom == a_net_wm_name || ev.xproperty.atom == XA_WM_NAME) &&
-                    (tw = find(ev.xproperty.window)) && tw->map_ns &&
-                    title_matches(d, tw->win, title))
+                if (!hitw && (ev.xproperty.atom == a_net_wm_name || ev.xproperty.atom == XA_WM_NAME)
+                    && (tw = find(ev.xproperty.window)) && tw->map_ns && title_matches(d, tw->win, title))
                     hitw = tw->win;
                 break;
             case DestroyNotify:
@@ -361,7 +360,7 @@ int main(int argc, char **argv)
                     untrack(ev.xdestroywindow.window);
                 break;
             }
-            Tracked *hit = hitw ? find(hitw) : NULL;
+            Tracked* hit = hitw ? find(hitw) : NULL;
             if (!ready && hit && (!hit->frame || hit->frame_ns)) {
                 printf("map %lld\n", (long long)hit->map_ns);
                 printf("shown %lld\n", (long long)(hit->frame ? hit->frame_ns : hit->map_ns));
@@ -379,9 +378,9 @@ int main(int argc, char **argv)
                 }
             }
             /* A title set just after mapping still counts from the map. */
-            if (ready && title2 && (ev.type == MapNotify || ev.type == PropertyNotify) &&
-                (tw = find(ev.xany.window)) && tw->map_ns && !tw->reported &&
-                tw->win != hitw && title_matches(d, tw->win, title2)) {
+            if (ready && title2 && (ev.type == MapNotify || ev.type == PropertyNotify)
+                && (tw = find(ev.xany.window)) && tw->map_ns && !tw->reported && tw->win != hitw
+                && title_matches(d, tw->win, title2)) {
                 tw->reported = 1;
                 printf("map2 %lld 0x%lx\n", (long long)tw->map_rt, tw->win);
             }
@@ -392,8 +391,7 @@ int main(int argc, char **argv)
         if (!ready) {
             int64_t left = deadline - now_ns();
             if (left <= 0) {
-                fprintf(stderr, "mapwait: no mapped window titled \"%s\" within %.1f s\n", title,
-                        timeout_s);
+                fprintf(stderr, "mapwait: no mapped window titled \"%s\" within %.1f s\n", title, timeout_s);
                 kill(-child, SIGTERM);
                 waitpid(child, NULL, 0);
                 return 2;

@@ -19,7 +19,8 @@ private slots:
         const QString accent = QStringLiteral("е\u0301"); // two code points, one character
         QTest::newRow("empty keeps the default") << QString() << true << TForm2::kDefaultMessage;
         QTest::newRow("one character") << QStringLiteral("x") << true << QStringLiteral("x");
-        QTest::newRow("markup is kept as typed") << QStringLiteral("<b>x</b>") << true << QStringLiteral("<b>x</b>");
+        QTest::newRow("markup is kept as typed")
+            << QStringLiteral("<b>x</b>") << true << QStringLiteral("<b>x</b>");
         QTest::newRow("45 characters") << QString(45, u'я') << true << QString(45, u'я');
         QTest::newRow("46 characters") << QString(46, u'я') << false << QString();
         QTest::newRow("45 accented letters of 90 code points")
@@ -47,9 +48,11 @@ private slots:
     void signalFilePath()
     {
         const QString sep = QDir::separator();
-        QCOMPARE(SignalFilePath(QStringLiteral("Alarm 1")), QStringLiteral("wav") + sep + QStringLiteral("Alarm 1.wav"));
+        QCOMPARE(SignalFilePath(QStringLiteral("Alarm 1")),
+            QStringLiteral("wav") + sep + QStringLiteral("Alarm 1.wav"));
         // The typed name as it stands, with no trimming.
-        QCOMPARE(SignalFilePath(QStringLiteral(" x ")), QStringLiteral("wav") + sep + QStringLiteral(" x .wav"));
+        QCOMPARE(
+            SignalFilePath(QStringLiteral(" x ")), QStringLiteral("wav") + sep + QStringLiteral(" x .wav"));
         QCOMPARE(SignalFilePath(QString()), QStringLiteral("wav") + sep + QStringLiteral(".wav"));
     }
 

@@ -2,13 +2,13 @@
 #include "MockClock.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
-#include "pictures/Pictures.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
+#include "pictures/Pictures.h"
 #include "platform/Application.h"
-#include "platform/Modal.h"
 #include "platform/Controls.h"
+#include "platform/Modal.h"
 #include "platform/RepeatTimer.h"
 #include "platform/Shell.h"
 #include "platform/SpinEdit.h"
@@ -126,16 +126,16 @@ void TestAlarmRoad::targetTime_data()
     QTest::addColumn<QList<int>>("fields");
     QTest::addColumn<QString>("hint");
 
-    QTest::newRow("30 s from 10:20:30") << at(0, 10, 20, 30, 700) << true << QList<int>{0, 0, 30}
-                                        << QStringLiteral("Будильник на 10:21:0");
-    QTest::newRow("45 s from 23:59:30") << at(0, 23, 59, 30) << true << QList<int>{0, 0, 45}
-                                        << QStringLiteral("Будильник на 0:0:15");
+    QTest::newRow("30 s from 10:20:30")
+        << at(0, 10, 20, 30, 700) << true << QList<int>{0, 0, 30} << QStringLiteral("Будильник на 10:21:0");
+    QTest::newRow("45 s from 23:59:30")
+        << at(0, 23, 59, 30) << true << QList<int>{0, 0, 45} << QStringLiteral("Будильник на 0:0:15");
     QTest::newRow("5 h from 22:00") << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0}
                                     << QStringLiteral("Будильник на 3:0:0");
-    QTest::newRow("23:59:59 from 12:00:01") << at(0, 12, 0, 1) << true << QList<int>{23, 59, 59}
-                                            << QStringLiteral("Будильник на 12:0:0");
-    QTest::newRow("time of day 7:05:00") << at(0, 10, 0, 0) << false << QList<int>{7, 5, 0}
-                                         << QStringLiteral("Будильник на 7:5:0");
+    QTest::newRow("23:59:59 from 12:00:01")
+        << at(0, 12, 0, 1) << true << QList<int>{23, 59, 59} << QStringLiteral("Будильник на 12:0:0");
+    QTest::newRow("time of day 7:05:00")
+        << at(0, 10, 0, 0) << false << QList<int>{7, 5, 0} << QStringLiteral("Будильник на 7:5:0");
 }
 
 void TestAlarmRoad::targetTime()
@@ -149,7 +149,11 @@ void TestAlarmRoad::targetTime()
     arm(interval, fields);
 
     TRxClock* rx = Form1->RxClock1;
-    QCOMPARE(QStringLiteral("Будильник на %1:%2:%3").arg(rx->AlarmHour()).arg(rx->AlarmMinute()).arg(rx->AlarmSecond()), hint);
+    QCOMPARE(QStringLiteral("Будильник на %1:%2:%3")
+                 .arg(rx->AlarmHour())
+                 .arg(rx->AlarmMinute())
+                 .arg(rx->AlarmSecond()),
+        hint);
     QCOMPARE(rx->Hint(), hint);
     QCOMPARE(rx->toolTip(), hint);
     QCOMPARE(Form1->Panel5->toolTip(), hint);
@@ -186,9 +190,11 @@ void TestAlarmRoad::armingChecks_data()
     QTest::addColumn<QString>("sound");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("no action") << false << false << QStringLiteral("Alarm 1") << QStringLiteral("Необходимо указать ДЕЙСТВИЕ");
-    QTest::newRow("message only, no sound file") << false << true << QStringLiteral("Alarm 7")
-                                                 << QStringLiteral("Не найден файл сигнала - wav%1Alarm 7.wav!").arg(QDir::separator());
+    QTest::newRow("no action") << false << false << QStringLiteral("Alarm 1")
+                               << QStringLiteral("Необходимо указать ДЕЙСТВИЕ");
+    QTest::newRow("message only, no sound file")
+        << false << true << QStringLiteral("Alarm 7")
+        << QStringLiteral("Не найден файл сигнала - wav%1Alarm 7.wav!").arg(QDir::separator());
     QTest::newRow("message only, sound there") << false << true << QStringLiteral("Alarm 1") << QString();
 }
 
@@ -338,9 +344,10 @@ void TestAlarmRoad::trayMenu()
     QStringList items;
     for (QAction* action : Form1->PopupMenu1->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(items, QStringList({QStringLiteral("Открыть"), QStringLiteral("Настройка"), QStringLiteral("-"),
-                        QStringLiteral("Справка"), QStringLiteral("О программе"), QStringLiteral("-"),
-                        QStringLiteral("Выход")}));
+    QCOMPARE(items,
+        QStringList({QStringLiteral("Открыть"), QStringLiteral("Настройка"), QStringLiteral("-"),
+            QStringLiteral("Справка"), QStringLiteral("О программе"), QStringLiteral("-"),
+            QStringLiteral("Выход")}));
 
     // "Открыть" and a left click bring a hidden compact window back compact.
     Form1->show();
@@ -441,8 +448,8 @@ void TestAlarmRoad::soundRemovedWhileRinging()
         QVERIFY(Form1->Timer1->Enabled());
     }
     QCOMPARE(mostOpen, 1);
-    const QString error = QStringLiteral("Не найден файл сигнала - wav") + QDir::separator()
-        + QStringLiteral("Alarm 1.wav!");
+    const QString error
+        = QStringLiteral("Не найден файл сигнала - wav") + QDir::separator() + QStringLiteral("Alarm 1.wav!");
     for (const BoxRequest& box : boxes.asked) {
         QCOMPARE(box.text, error);
         QCOMPARE(box.caption, QStringLiteral("Ошибка"));
@@ -550,19 +557,25 @@ void TestAlarmRoad::suspendOfHours_data()
     QTest::addColumn<QDateTime>("firesFrom"); // the first tick at or after it fires
 
     QTest::newRow("time of day, wakes before it") << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0}
-                                                   << at(0, 10, 21, 0) << at(0, 14, 59, 0) << at(0, 15, 0, 0);
-    QTest::newRow("time of day, wakes within its minute") << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0}
-                                                           << at(0, 10, 21, 0) << at(0, 15, 0, 20, 300) << at(0, 15, 0, 20, 300);
-    QTest::newRow("time of day, wakes after its minute") << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0}
-                                                          << at(0, 10, 21, 0) << at(0, 15, 1, 0) << at(1, 15, 0, 0);
-    QTest::newRow("interval, target passed asleep") << at(0, 10, 20, 30) << true << QList<int>{0, 30, 0}
-                                                    << at(0, 10, 21, 0) << at(0, 14, 0, 0) << at(1, 10, 50, 30);
-    QTest::newRow("interval, wakes a day later within its minute") << at(0, 10, 20, 30) << true << QList<int>{0, 30, 0}
-                                                                    << at(0, 10, 21, 0) << at(1, 10, 50, 40) << at(1, 10, 50, 40);
-    QTest::newRow("interval past midnight, wakes before it") << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0}
-                                                              << at(0, 22, 1, 0) << at(1, 2, 30, 0) << at(1, 3, 0, 0);
-    QTest::newRow("interval past midnight, target passed asleep") << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0}
-                                                                   << at(0, 22, 1, 0) << at(1, 8, 0, 0) << at(2, 3, 0, 0);
+                                                  << at(0, 10, 21, 0) << at(0, 14, 59, 0) << at(0, 15, 0, 0);
+    QTest::newRow("time of day, wakes within its minute")
+        << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0} << at(0, 10, 21, 0) << at(0, 15, 0, 20, 300)
+        << at(0, 15, 0, 20, 300);
+    QTest::newRow("time of day, wakes after its minute")
+        << at(0, 10, 20, 30) << false << QList<int>{15, 0, 0} << at(0, 10, 21, 0) << at(0, 15, 1, 0)
+        << at(1, 15, 0, 0);
+    QTest::newRow("interval, target passed asleep")
+        << at(0, 10, 20, 30) << true << QList<int>{0, 30, 0} << at(0, 10, 21, 0) << at(0, 14, 0, 0)
+        << at(1, 10, 50, 30);
+    QTest::newRow("interval, wakes a day later within its minute")
+        << at(0, 10, 20, 30) << true << QList<int>{0, 30, 0} << at(0, 10, 21, 0) << at(1, 10, 50, 40)
+        << at(1, 10, 50, 40);
+    QTest::newRow("interval past midnight, wakes before it")
+        << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0} << at(0, 22, 1, 0) << at(1, 2, 30, 0)
+        << at(1, 3, 0, 0);
+    QTest::newRow("interval past midnight, target passed asleep")
+        << at(0, 22, 0, 0) << true << QList<int>{5, 0, 0} << at(0, 22, 1, 0) << at(1, 8, 0, 0)
+        << at(2, 3, 0, 0);
 }
 
 void TestAlarmRoad::suspendOfHours()

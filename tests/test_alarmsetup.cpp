@@ -4,8 +4,8 @@
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/Modal.h"
 #include "platform/Controls.h"
+#include "platform/Modal.h"
 #include "platform/RepeatTimer.h"
 #include "platform/SpinEdit.h"
 
@@ -32,8 +32,7 @@ Row valuesOf(SpinEdit* h, SpinEdit* m, SpinEdit* s)
 }
 
 // Answers the next input box: types the text and presses OK, or cancels.
-void answerInputBox(std::optional<QString> text, QString* shownDefault = nullptr,
-    bool* allSelected = nullptr)
+void answerInputBox(std::optional<QString> text, QString* shownDefault = nullptr, bool* allSelected = nullptr)
 {
     QTimer::singleShot(0, [=] {
         auto* box = qobject_cast<QDialog*>(platform::currentModal());
@@ -136,19 +135,24 @@ void TestAlarmSetup::wrapAndCarry_data()
 {
     QTest::addColumn<bool>("intervalRow");
     QTest::addColumn<Row>("start");
-    QTest::addColumn<int>("field"); // 0 hours, 1 minutes, 2 seconds
+    QTest::addColumn<int>("field");       // 0 hours, 1 minutes, 2 seconds
     QTest::addColumn<QString>("written"); // "+1", "-1" (arrows) or a text typed over the field
     QTest::addColumn<Row>("expected");
 
     for (bool interval : {false, true}) {
         const char* row = interval ? "interval" : "time of day";
-        QTest::addRow("%s: seconds up at 23:59:59 wraps all", row) << interval << Row{23, 59, 59} << 2 << "+1" << Row{0, 0, 0};
-        QTest::addRow("%s: hours up at 23", row) << interval << Row{23, 10, 10} << 0 << "+1" << Row{0, 10, 10};
-        QTest::addRow("%s: minutes up at 59 carries", row) << interval << Row{5, 59, 10} << 1 << "+1" << Row{6, 0, 10};
+        QTest::addRow("%s: seconds up at 23:59:59 wraps all", row)
+            << interval << Row{23, 59, 59} << 2 << "+1" << Row{0, 0, 0};
+        QTest::addRow("%s: hours up at 23", row)
+            << interval << Row{23, 10, 10} << 0 << "+1" << Row{0, 10, 10};
+        QTest::addRow("%s: minutes up at 59 carries", row)
+            << interval << Row{5, 59, 10} << 1 << "+1" << Row{6, 0, 10};
         QTest::addRow("%s: down at 0 stays", row) << interval << Row{5, 0, 0} << 2 << "-1" << Row{5, 0, 0};
-        QTest::addRow("%s: typed 75 seconds", row) << interval << Row{5, 30, 10} << 2 << "75" << Row{5, 31, 0};
+        QTest::addRow("%s: typed 75 seconds", row)
+            << interval << Row{5, 30, 10} << 2 << "75" << Row{5, 31, 0};
         QTest::addRow("%s: typed 24 hours", row) << interval << Row{5, 30, 10} << 0 << "24" << Row{0, 30, 10};
-        QTest::addRow("%s: typed 59 minutes", row) << interval << Row{5, 30, 10} << 1 << "59" << Row{5, 59, 10};
+        QTest::addRow("%s: typed 59 minutes", row)
+            << interval << Row{5, 30, 10} << 1 << "59" << Row{5, 59, 10};
     }
 }
 
@@ -243,11 +247,12 @@ void TestAlarmSetup::previewPlaysOrReports_data()
     QTest::addColumn<QString>("error"); // empty: plays
     const QString sep = QDir::separator();
     QTest::newRow("existing sound") << QStringLiteral("Alarm 1") << QString();
-    QTest::newRow("typed name without a file") << QStringLiteral("Alarm 9")
-                                               << QStringLiteral("Не найден файл сигнала - wav%1Alarm 9.wav!").arg(sep);
-    QTest::newRow("empty name") << QString() << QStringLiteral("Не найден файл сигнала - wav%1.wav!").arg(sep);
-    QTest::newRow("folder named like the file") << QStringLiteral("Folder")
-                                                << QStringLiteral("Не найден файл сигнала - wav%1Folder.wav!").arg(sep);
+    QTest::newRow("typed name without a file")
+        << QStringLiteral("Alarm 9") << QStringLiteral("Не найден файл сигнала - wav%1Alarm 9.wav!").arg(sep);
+    QTest::newRow("empty name") << QString()
+                                << QStringLiteral("Не найден файл сигнала - wav%1.wav!").arg(sep);
+    QTest::newRow("folder named like the file")
+        << QStringLiteral("Folder") << QStringLiteral("Не найден файл сигнала - wav%1Folder.wav!").arg(sep);
 }
 
 void TestAlarmSetup::previewPlaysOrReports()
@@ -342,10 +347,14 @@ void TestAlarmSetup::messageEntry_data()
 
     const QString fortyFive = QString(45, QChar(u'ж'));
     QTest::newRow("45 Cyrillic letters") << std::optional<QString>(fortyFive) << fortyFive << false;
-    QTest::newRow("46 refused") << std::optional<QString>(fortyFive + u'ж') << QStringLiteral("Прежнее") << true;
-    QTest::newRow("empty gives the default") << std::optional<QString>(QString()) << QStringLiteral("Время истекло!!!") << false;
-    QTest::newRow("cancel gives the default") << std::optional<QString>() << QStringLiteral("Время истекло!!!") << false;
-    QTest::newRow("spaces are kept") << std::optional<QString>(QStringLiteral("   ")) << QStringLiteral("   ") << false;
+    QTest::newRow("46 refused") << std::optional<QString>(fortyFive + u'ж') << QStringLiteral("Прежнее")
+                                << true;
+    QTest::newRow("empty gives the default")
+        << std::optional<QString>(QString()) << QStringLiteral("Время истекло!!!") << false;
+    QTest::newRow("cancel gives the default")
+        << std::optional<QString>() << QStringLiteral("Время истекло!!!") << false;
+    QTest::newRow("spaces are kept") << std::optional<QString>(QStringLiteral("   ")) << QStringLiteral("   ")
+                                     << false;
 }
 
 void TestAlarmSetup::messageEntry()
@@ -364,7 +373,8 @@ void TestAlarmSetup::messageEntry()
     QCOMPARE(shownDefault, QStringLiteral("Время истекло!!!"));
     QVERIFY(allSelected);
     QCOMPARE(Form2->Label1->text(), message);
-    QCOMPARE(boxes.texts(), refused ? QStringList{QStringLiteral("Сообщение должно быть короче 45 символов!")} : QStringList());
+    QCOMPARE(boxes.texts(),
+        refused ? QStringList{QStringLiteral("Сообщение должно быть короче 45 символов!")} : QStringList());
 }
 
 void TestAlarmSetup::messageButtonsFollowMessageBox()

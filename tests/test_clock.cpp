@@ -251,17 +251,28 @@ void TestClock::separatorFollowsTimeFormat_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("separator");
-    QTest::newRow("colon") << "HH:mm:ss" << ":";
-    QTest::newRow("dot, one-digit hour") << "H.mm.ss" << ".";
-    QTest::newRow("twelve-hour") << "h:mm:ss AP" << ":";
-    QTest::newRow("zone after") << "HH-mm-ss t" << "-";
-    QTest::newRow("text before the hour") << "'kl.' HH.mm.ss" << ".";
-    QTest::newRow("space after the hour") << "HH mm ss" << ":";
-    QTest::newRow("quoted text after the hour") << "HH'h'mm" << ":";
-    QTest::newRow("minutes right after") << "HHmmss" << ":";
-    QTest::newRow("hour last") << "mm:ss HH" << ":";
-    QTest::newRow("no hour") << "mm:ss" << ":";
-    QTest::newRow("empty") << "" << ":";
+    QTest::newRow("colon") << "HH:mm:ss"
+                           << ":";
+    QTest::newRow("dot, one-digit hour") << "H.mm.ss"
+                                         << ".";
+    QTest::newRow("twelve-hour") << "h:mm:ss AP"
+                                 << ":";
+    QTest::newRow("zone after") << "HH-mm-ss t"
+                                << "-";
+    QTest::newRow("text before the hour") << "'kl.' HH.mm.ss"
+                                          << ".";
+    QTest::newRow("space after the hour") << "HH mm ss"
+                                          << ":";
+    QTest::newRow("quoted text after the hour") << "HH'h'mm"
+                                                << ":";
+    QTest::newRow("minutes right after") << "HHmmss"
+                                         << ":";
+    QTest::newRow("hour last") << "mm:ss HH"
+                               << ":";
+    QTest::newRow("no hour") << "mm:ss"
+                             << ":";
+    QTest::newRow("empty") << ""
+                           << ":";
 }
 
 void TestClock::separatorFollowsTimeFormat()

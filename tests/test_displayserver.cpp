@@ -19,20 +19,20 @@ void TestDisplayServer::preferredPlatform_data()
 
     const QByteArray none;
     QTest::newRow("X11 session") << DisplayEnvironment{{}, "x11", ":0", {}, {}} << none;
-    QTest::newRow("Wayland with XWayland") << DisplayEnvironment{"wayland-0", "wayland", ":0", {}, {}}
-                                           << QByteArray("xcb");
-    QTest::newRow("session type alone") << DisplayEnvironment{{}, "wayland", ":1", {}, {}}
-                                        << QByteArray("xcb");
-    QTest::newRow("Wayland without XWayland") << DisplayEnvironment{"wayland-0", "wayland", {}, {}, {}}
-                                              << none;
-    QTest::newRow("user chose wayland") << DisplayEnvironment{"wayland-0", "wayland", ":0", "wayland", {}}
-                                        << none;
+    QTest::newRow("Wayland with XWayland")
+        << DisplayEnvironment{"wayland-0", "wayland", ":0", {}, {}} << QByteArray("xcb");
+    QTest::newRow("session type alone")
+        << DisplayEnvironment{{}, "wayland", ":1", {}, {}} << QByteArray("xcb");
+    QTest::newRow("Wayland without XWayland")
+        << DisplayEnvironment{"wayland-0", "wayland", {}, {}, {}} << none;
+    QTest::newRow("user chose wayland")
+        << DisplayEnvironment{"wayland-0", "wayland", ":0", "wayland", {}} << none;
     QTest::newRow("-platform argument")
         << DisplayEnvironment{"wayland-0", "wayland", ":0", {}, {"-platform", "wayland"}} << none;
     QTest::newRow("--platform=... argument")
         << DisplayEnvironment{"wayland-0", "wayland", ":0", {}, {"--platform=offscreen"}} << none;
-    QTest::newRow("other arguments")
-        << DisplayEnvironment{"wayland-0", "wayland", ":0", {}, {"-style", "fusion"}} << QByteArray("xcb");
+    QTest::newRow("other arguments") << DisplayEnvironment{"wayland-0", "wayland", ":0", {},
+        {"-style", "fusion"}} << QByteArray("xcb");
 }
 
 void TestDisplayServer::preferredPlatform()

@@ -5,10 +5,10 @@
 #include "app/Unit1.h"
 #include "info/Unit3.h"
 #include "platform/Application.h"
-#include "platform/Modal.h"
 #include "platform/Controls.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
+#include "platform/Modal.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -93,8 +93,8 @@ void TestMainWindow::formDefinition_data()
 
     auto row = [](const char* name, const char* parent, QRect geometry, const QString& caption,
                    const QString& hint, int fontPixels = 11, bool bold = false) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry
-                            << caption << hint << fontPixels << bold;
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry << caption
+                            << hint << fontPixels << bold;
     };
     row("RxClock1", "Form1", {0, 0, 200, 40}, {}, {}, 16, true);
     row("Button3", "RxClock1", {182, 2, 15, 36}, QStringLiteral(" < "), QStringLiteral("Скрыть"), 11, true);
@@ -121,14 +121,16 @@ void TestMainWindow::formDefinition_data()
         QStringLiteral("Сигнализировать звонком"));
     row("ComboBox1", "GroupBox1", {80, 15, 89, 21}, QStringLiteral("Alarm 1"),
         QStringLiteral("Выбрать звук звонка"));
-    row("Button1", "GroupBox1", {176, 15, 17, 20}, QStringLiteral(">>"), QStringLiteral("Прослушать"), 11, true);
+    row("Button1", "GroupBox1", {176, 15, 17, 20}, QStringLiteral(">>"), QStringLiteral("Прослушать"), 11,
+        true);
     row("TrackBar1", "GroupBox1", {9, 38, 180, 20}, {}, {});
     row("Bevel1", "GroupBox1", {2, 60, 194, 2}, {}, {});
     row("CheckBox3", "GroupBox1", {8, 72, 81, 17}, QStringLiteral("Сообщение"),
         QStringLiteral("Сигнализировать сообщением"));
     row("Button2", "GroupBox1", {100, 70, 57, 20}, QStringLiteral("Ввести"),
         QStringLiteral("Ввести текст сообщения"));
-    row("Button4", "GroupBox1", {176, 70, 17, 20}, QStringLiteral(">>"), QStringLiteral("Просмотр"), 11, true);
+    row("Button4", "GroupBox1", {176, 70, 17, 20}, QStringLiteral(">>"), QStringLiteral("Просмотр"), 11,
+        true);
 }
 
 void TestMainWindow::formDefinition()
@@ -157,8 +159,8 @@ void TestMainWindow::formDefinition()
     QCOMPARE(w->font().pixelSize(), fontPixels);
     QCOMPARE(w->font().bold(), bold);
     // Start-up leaves the interval fields disabled until that mode is chosen.
-    const QStringList disabledAtStart{QStringLiteral("SpinEdit4"), QStringLiteral("SpinEdit5"),
-        QStringLiteral("SpinEdit6")};
+    const QStringList disabledAtStart{
+        QStringLiteral("SpinEdit4"), QStringLiteral("SpinEdit5"), QStringLiteral("SpinEdit6")};
     QCOMPARE(w->isEnabled(), !disabledAtStart.contains(name));
 }
 
@@ -228,7 +230,8 @@ void TestMainWindow::focusStartsOnSelectedModeButton()
         if (w->window() != Form1) // drop-down lists are windows of their own
             continue;
         const bool tabStop = (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-        QVERIFY2(tabStop == (w == Form1->RadioButton1), qPrintable(w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className())));
+        QVERIFY2(tabStop == (w == Form1->RadioButton1),
+            qPrintable(w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className())));
     }
     Form1->RadioButton2->setChecked(true);
     QVERIFY(Form1->RadioButton2->focusPolicy() & Qt::TabFocus);
@@ -264,7 +267,7 @@ void TestMainWindow::fullViewClamps_data()
 {
     // Positions of the compact window relative to the screen's bottom-right
     // corner, counted in full-view outer sizes.
-    QTest::addColumn<int>("fromRight"); // screen width - left
+    QTest::addColumn<int>("fromRight");  // screen width - left
     QTest::addColumn<int>("fromBottom"); // screen height - top
     QTest::addColumn<bool>("movesLeft");
     QTest::addColumn<bool>("movesUp");
@@ -290,8 +293,8 @@ void TestMainWindow::fullViewClamps()
     Form1->Button3Click(); // compact
     const QSize screen = platform::primaryScreenSize();
     // "exactly on the edge" means the full view's edge; offsets are relative to that.
-    const QPoint start(screen.width() - fullOuter.width() - fromRight,
-        screen.height() - fullOuter.height() - fromBottom);
+    const QPoint start(
+        screen.width() - fullOuter.width() - fromRight, screen.height() - fullOuter.height() - fromBottom);
     Form1->move(start);
     QCOMPARE(Form1->pos(), start);
 
@@ -423,8 +426,8 @@ void TestMainWindow::questionBoxHasNoEscape()
         openAfterEscapeAndClose = box->isVisible();
         box->button(QMessageBox::No)->click();
     });
-    answer = messageBox(QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"),
-        MB_YESNO | MB_ICONQUESTION);
+    answer = messageBox(
+        QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
     QVERIFY(openAfterEscapeAndClose);
     QCOMPARE(answer, int(IDNO));
     std::sort(buttons.begin(), buttons.end());
@@ -451,7 +454,8 @@ void TestMainWindow::modalBoxLeavesTrayMenuUsable()
         menuWorked = !Form1->isCompact();
         box->button(QMessageBox::No)->click();
     });
-    messageBox(QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
+    messageBox(
+        QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
     QVERIFY(clickSwallowed);
     QVERIFY(menuWorked);
     // Once the box is gone the window takes input again.
@@ -470,7 +474,8 @@ void TestMainWindow::boxButtonsFollowDesktopLanguage()
         captions << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
         box->button(QMessageBox::Yes)->click();
     });
-    messageBox(QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
+    messageBox(
+        QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION);
     app->useQtTranslations(QLocale(QLocale::English));
     QCOMPARE(captions, QStringList({QStringLiteral("&Да"), QStringLiteral("&Нет")}));
 }

@@ -159,7 +159,8 @@ void TestScreenReader::controlNamesAndRoles()
     QFETCH(QString, name);
 
     const auto all = windows();
-    QWidget* form = *std::find_if(all.begin(), all.end(), [&](QWidget* w) { return w->objectName() == window; });
+    QWidget* form
+        = *std::find_if(all.begin(), all.end(), [&](QWidget* w) { return w->objectName() == window; });
     QWidget* widget = control.isEmpty() ? form : form->findChild<QWidget*>(control);
     QVERIFY(widget);
     QCOMPARE(int(accessible(widget)->role()), role);

@@ -88,9 +88,8 @@ void TestSoak::alarmRuleHoldsForWeeks()
         days = 56;
     qInfo("soak seed %llu (replay with ZVONIBOR_SOAK_SEED=%llu), %d days", seed, seed, days);
     std::mt19937_64 random(seed);
-    auto uniform = [&](qint64 low, qint64 high) {
-        return std::uniform_int_distribution<qint64>(low, high)(random);
-    };
+    auto uniform
+        = [&](qint64 low, qint64 high) { return std::uniform_int_distribution<qint64>(low, high)(random); };
     auto chance = [&](int percent) { return uniform(1, 100) <= percent; };
 
     // UTC, so that no change of daylight saving time moves the time of day
@@ -126,22 +125,19 @@ void TestSoak::alarmRuleHoldsForWeeks()
         model.setAlarm(secondOfDay, msOfDay(clock.now()));
         model.enabled = true;
         offWhenFired = chance(70);
-        note(QStringLiteral("%1 %2%3").arg(QLatin1String(kind), hms(secondOfDay),
-            offWhenFired ? QString() : QStringLiteral(" (left on)")));
+        note(QStringLiteral("%1 %2%3").arg(
+            QLatin1String(kind), hms(secondOfDay), offWhenFired ? QString() : QStringLiteral(" (left on)")));
     };
 
     // Times of day worth aiming at: around midnight, around now, anywhere.
     auto someTimeOfDay = [&] {
         const int now = int(msOfDay(clock.now()) / 1000);
         switch (uniform(0, 4)) {
-        case 0:
-            return 0;
-        case 1:
-            return int((86400 + uniform(-90, 90)) % 86400);
+        case 0: return 0;
+        case 1: return int((86400 + uniform(-90, 90)) % 86400);
         case 2: // within the current minute, mostly just passed
             return int((now + 86400 + uniform(-60, 3)) % 86400);
-        default:
-            return int(uniform(0, 86399));
+        default: return int(uniform(0, 86399));
         }
     };
     // An interval from the current whole second, as interval mode counts it.
@@ -240,8 +236,8 @@ void TestSoak::alarmRuleHoldsForWeeks()
             QFAIL(qPrintable(QStringLiteral("seed %1, tick at %2: alarm %3, %4, raised %5 time(s), "
                                             "expected %6; recent events:%7")
                                  .arg(seed)
-                                 .arg(clock.now().toString(QStringLiteral("MM-dd HH:mm:ss.zzz")), hms(model.alarm()),
-                                     wasOn ? QStringLiteral("on") : QStringLiteral("off"))
+                                 .arg(clock.now().toString(QStringLiteral("MM-dd HH:mm:ss.zzz")),
+                                     hms(model.alarm()), wasOn ? QStringLiteral("on") : QStringLiteral("off"))
                                  .arg(raised - before)
                                  .arg(int(due))
                                  .arg(log)));

@@ -1,5 +1,5 @@
-#include "platform/RepeatTimer.h"
 #include "platform/Files.h"
+#include "platform/RepeatTimer.h"
 #include "platform/Sound.h"
 #include "platform/WaveFile.h"
 
@@ -14,7 +14,10 @@ using platform::RepeatTimer;
 
 namespace {
 
-QTimer* countdown(RepeatTimer& timer) { return timer.findChild<QTimer*>(); }
+QTimer* countdown(RepeatTimer& timer)
+{
+    return timer.findChild<QTimer*>();
+}
 
 // Spins (without running events) until the countdown has run down by `ms`, so
 // that a restart shows in remainingTime().
@@ -23,16 +26,14 @@ void runDown(RepeatTimer& timer, int ms)
     const int start = countdown(timer)->remainingTime();
     QElapsedTimer clock;
     clock.start();
-    while (countdown(timer)->remainingTime() > start - ms && clock.elapsed() < 5000) {
-    }
+    while (countdown(timer)->remainingTime() > start - ms && clock.elapsed() < 5000) {}
 }
 
 void spin(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
-    }
+    while (clock.elapsed() < ms) {}
 }
 
 // Runs events until a reference timer of `ms` has expired `count` times.
@@ -65,8 +66,7 @@ QByteArray chunk(const char* id, const QByteArray& body)
 
 // A format chunk's body: tag, channels, rate, bits, then `extra` (for the
 // extensible form).
-QByteArray format(quint16 tag, quint16 channels, quint32 rate, quint16 bits,
-                  const QByteArray& extra = {})
+QByteArray format(quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& extra = {})
 {
     QByteArray body(16, '\0');
     qToLittleEndian(tag, body.data());
@@ -249,17 +249,28 @@ void TestSound::fileExists_data()
     QTest::addColumn<QString>("cwd");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("exists");
-    QTest::newRow("file") << "." << "wav/Alarm 1.wav" << true;
-    QTest::newRow("empty file") << "." << "wav/empty.wav" << true;
-    QTest::newRow("file, absolute") << "." << "<root>/wav/Alarm 1.wav" << true;
-    QTest::newRow("file, from another folder") << "wav" << "../wav/Alarm 1.wav" << true;
-    QTest::newRow("relative to the current folder") << "wav" << "wav/Alarm 1.wav" << false;
-    QTest::newRow("folder named like a file") << "." << "wav/Alarm 2.wav" << false;
-    QTest::newRow("missing") << "." << "wav/Alarm 9.wav" << false;
-    QTest::newRow("empty name") << "." << "wav/.wav" << false;
-    QTest::newRow("the folder itself") << "." << "wav" << false;
-    QTest::newRow("empty path") << "." << "" << false;
-    QTest::newRow("dangling link") << "." << "wav/gone.wav" << true;
+    QTest::newRow("file") << "."
+                          << "wav/Alarm 1.wav" << true;
+    QTest::newRow("empty file") << "."
+                                << "wav/empty.wav" << true;
+    QTest::newRow("file, absolute") << "."
+                                    << "<root>/wav/Alarm 1.wav" << true;
+    QTest::newRow("file, from another folder") << "wav"
+                                               << "../wav/Alarm 1.wav" << true;
+    QTest::newRow("relative to the current folder") << "wav"
+                                                    << "wav/Alarm 1.wav" << false;
+    QTest::newRow("folder named like a file") << "."
+                                              << "wav/Alarm 2.wav" << false;
+    QTest::newRow("missing") << "."
+                             << "wav/Alarm 9.wav" << false;
+    QTest::newRow("empty name") << "."
+                                << "wav/.wav" << false;
+    QTest::newRow("the folder itself") << "."
+                                       << "wav" << false;
+    QTest::newRow("empty path") << "."
+                                << "" << false;
+    QTest::newRow("dangling link") << "."
+                                   << "wav/gone.wav" << true;
 }
 
 void TestSound::fileExists()
@@ -278,8 +289,8 @@ void TestSound::fileExists()
     QFile empty(dir.filePath(QStringLiteral("wav/empty.wav")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.wav")),
-                        dir.filePath(QStringLiteral("wav/gone.wav"))));
+    QVERIFY(QFile::link(
+        dir.filePath(QStringLiteral("nowhere.wav")), dir.filePath(QStringLiteral("wav/gone.wav"))));
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.filePath(cwd)));
@@ -304,26 +315,26 @@ void TestSound::waveSound_data()
     QTest::addColumn<qint64>("size");
     const QByteArray sound(400, '\x11');
     const QByteArray pcm16 = chunk("fmt ", format(1, 1, 44100, 16));
-    QTest::newRow("16-bit mono") << riff(pcm16 + chunk("data", sound)) << true << E::Signed16 << 1
-                                 << 44100 << 44ll << 400ll;
-    QTest::newRow("8-bit stereo") << riff(chunk("fmt ", format(1, 2, 8000, 8)) + chunk("data", sound))
-                                  << true << E::Unsigned8 << 2 << 8000 << 44ll << 400ll;
-    QTest::newRow("24-bit") << riff(chunk("fmt ", format(1, 1, 48000, 24)) + chunk("data", sound))
-                            << true << E::Signed24 << 1 << 48000 << 44ll << 399ll;
-    QTest::newRow("32-bit") << riff(chunk("fmt ", format(1, 2, 48000, 32)) + chunk("data", sound))
-                            << true << E::Signed32 << 2 << 48000 << 44ll << 400ll;
-    QTest::newRow("float") << riff(chunk("fmt ", format(3, 1, 22050, 32)) + chunk("data", sound))
-                           << true << E::Float32 << 1 << 22050 << 44ll << 400ll;
-    QTest::newRow("A-law") << riff(chunk("fmt ", format(6, 1, 8000, 8)) + chunk("data", sound))
-                           << true << E::ALaw << 1 << 8000 << 44ll << 400ll;
-    QTest::newRow("mu-law") << riff(chunk("fmt ", format(7, 1, 8000, 8)) + chunk("data", sound))
-                            << true << E::MuLaw << 1 << 8000 << 44ll << 400ll;
+    QTest::newRow("16-bit mono") << riff(pcm16 + chunk("data", sound)) << true << E::Signed16 << 1 << 44100
+                                 << 44ll << 400ll;
+    QTest::newRow("8-bit stereo") << riff(chunk("fmt ", format(1, 2, 8000, 8)) + chunk("data", sound)) << true
+                                  << E::Unsigned8 << 2 << 8000 << 44ll << 400ll;
+    QTest::newRow("24-bit") << riff(chunk("fmt ", format(1, 1, 48000, 24)) + chunk("data", sound)) << true
+                            << E::Signed24 << 1 << 48000 << 44ll << 399ll;
+    QTest::newRow("32-bit") << riff(chunk("fmt ", format(1, 2, 48000, 32)) + chunk("data", sound)) << true
+                            << E::Signed32 << 2 << 48000 << 44ll << 400ll;
+    QTest::newRow("float") << riff(chunk("fmt ", format(3, 1, 22050, 32)) + chunk("data", sound)) << true
+                           << E::Float32 << 1 << 22050 << 44ll << 400ll;
+    QTest::newRow("A-law") << riff(chunk("fmt ", format(6, 1, 8000, 8)) + chunk("data", sound)) << true
+                           << E::ALaw << 1 << 8000 << 44ll << 400ll;
+    QTest::newRow("mu-law") << riff(chunk("fmt ", format(7, 1, 8000, 8)) + chunk("data", sound)) << true
+                            << E::MuLaw << 1 << 8000 << 44ll << 400ll;
     QTest::newRow("extensible, 16-bit")
-        << riff(chunk("fmt ", format(0xFFFE, 2, 44100, 16, extensible(1))) + chunk("data", sound))
-        << true << E::Signed16 << 2 << 44100 << 68ll << 400ll;
+        << riff(chunk("fmt ", format(0xFFFE, 2, 44100, 16, extensible(1))) + chunk("data", sound)) << true
+        << E::Signed16 << 2 << 44100 << 68ll << 400ll;
     QTest::newRow("extensible, float")
-        << riff(chunk("fmt ", format(0xFFFE, 1, 44100, 32, extensible(3))) + chunk("data", sound))
-        << true << E::Float32 << 1 << 44100 << 68ll << 400ll;
+        << riff(chunk("fmt ", format(0xFFFE, 1, 44100, 32, extensible(3))) + chunk("data", sound)) << true
+        << E::Float32 << 1 << 44100 << 68ll << 400ll;
     // An odd-sized chunk before the sound is padded by a byte.
     QTest::newRow("other chunks first")
         << riff(chunk("LIST", "abc") + pcm16 + chunk("fact", "wxyz") + chunk("data", sound)) << true
@@ -331,8 +342,8 @@ void TestSound::waveSound_data()
     QTest::newRow("part of a frame at the end")
         << riff(chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", QByteArray(10, 'x'))) << true
         << E::Signed16 << 2 << 44100 << 44ll << 8ll;
-    QTest::newRow("no sound in it") << riff(pcm16 + chunk("data", {})) << true << E::Signed16 << 1
-                                    << 44100 << 44ll << 0ll;
+    QTest::newRow("no sound in it") << riff(pcm16 + chunk("data", {})) << true << E::Signed16 << 1 << 44100
+                                    << 44ll << 0ll;
 
     auto refused = [](const char* name, const QByteArray& file) {
         QTest::newRow(name) << file << false << E::Signed16 << 0 << 0 << 0ll << 0ll;
@@ -341,15 +352,15 @@ void TestSound::waveSound_data()
     refused("no sound data", riff(pcm16));
     refused("sound data cut short", riff(pcm16 + chunk("data", sound)).chopped(1));
     refused("format cut short", riff(pcm16).chopped(2));
-    refused("format chunk too small", riff(chunk("fmt ", format(1, 1, 44100, 16).left(14))
-                                           + chunk("data", sound)));
+    refused("format chunk too small",
+        riff(chunk("fmt ", format(1, 1, 44100, 16).left(14)) + chunk("data", sound)));
     refused("MP3 inside", riff(chunk("fmt ", format(0x55, 1, 44100, 16)) + chunk("data", sound)));
     refused("64-bit float", riff(chunk("fmt ", format(3, 1, 44100, 64)) + chunk("data", sound)));
     refused("12-bit", riff(chunk("fmt ", format(1, 1, 44100, 12)) + chunk("data", sound)));
     refused("no channels", riff(chunk("fmt ", format(1, 0, 44100, 16)) + chunk("data", sound)));
     refused("rate 0", riff(chunk("fmt ", format(1, 1, 0, 16)) + chunk("data", sound)));
     refused("extensible, MP3",
-            riff(chunk("fmt ", format(0xFFFE, 1, 44100, 16, extensible(0x55))) + chunk("data", sound)));
+        riff(chunk("fmt ", format(0xFFFE, 1, 44100, 16, extensible(0x55))) + chunk("data", sound)));
     refused("not WAVE", QByteArray("RIFF\x10\0\0\0AVI ", 12) + pcm16);
     refused("RIFF alone", "RIFF");
     refused("empty", "");

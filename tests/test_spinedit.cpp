@@ -248,18 +248,38 @@ void TestSpinEdit::typing_data()
     QTest::addColumn<QString>("expected");
 
     const QString point = QLocale::system().decimalPoint();
-    QTest::newRow("digits") << "" << "42" << "42";
-    QTest::newRow("minus") << "" << "-5" << "-5";
-    QTest::newRow("plus") << "" << "+" << "+";
+    QTest::newRow("digits") << ""
+                            << "42"
+                            << "42";
+    QTest::newRow("minus") << ""
+                           << "-5"
+                           << "-5";
+    QTest::newRow("plus") << ""
+                          << "+"
+                          << "+";
     QTest::newRow("decimal separator") << "1" << point << "1" + point;
-    QTest::newRow("letter refused") << "1" << "a" << "1";
-    QTest::newRow("blank refused") << "1" << " " << "1";
-    QTest::newRow("dollar refused") << "1" << "$" << "1";
+    QTest::newRow("letter refused") << "1"
+                                    << "a"
+                                    << "1";
+    QTest::newRow("blank refused") << "1"
+                                   << " "
+                                   << "1";
+    QTest::newRow("dollar refused") << "1"
+                                    << "$"
+                                    << "1";
     QTest::newRow("other separator refused") << "1" << otherSeparator() << "1";
-    QTest::newRow("refused between digits") << "" << "4x2" << "42";
-    QTest::newRow("at most two characters") << "" << "123" << "12";
-    QTest::newRow("backspace") << "12" << "\b" << "1";
-    QTest::newRow("enter refused") << "1" << "\r" << "1";
+    QTest::newRow("refused between digits") << ""
+                                            << "4x2"
+                                            << "42";
+    QTest::newRow("at most two characters") << ""
+                                            << "123"
+                                            << "12";
+    QTest::newRow("backspace") << "12"
+                               << "\b"
+                               << "1";
+    QTest::newRow("enter refused") << "1"
+                                   << "\r"
+                                   << "1";
 }
 
 void TestSpinEdit::typing()
@@ -318,17 +338,39 @@ void TestSpinEdit::arrows_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("up button") << 60 << "5" << "up" << "6";
-    QTest::newRow("down button") << 60 << "5" << "down" << "4";
-    QTest::newRow("up button at max") << 60 << "60" << "up" << "60";
-    QTest::newRow("down button at 0") << 60 << "0" << "down" << "0";
-    QTest::newRow("up button to the wrap value") << 24 << "23" << "up" << "24";
-    QTest::newRow("up button from typed -5") << 60 << "-5" << "up" << "0";
-    QTest::newRow("up button from a non-number") << 60 << "-" << "up" << "1";
-    QTest::newRow("Up key") << 60 << "5" << "Up key" << "6";
-    QTest::newRow("Up key at max") << 24 << "24" << "Up key" << "24";
-    QTest::newRow("Down key") << 60 << "10" << "Down key" << "9";
-    QTest::newRow("Down key at 0") << 60 << "0" << "Down key" << "0";
+    QTest::newRow("up button") << 60 << "5"
+                               << "up"
+                               << "6";
+    QTest::newRow("down button") << 60 << "5"
+                                 << "down"
+                                 << "4";
+    QTest::newRow("up button at max") << 60 << "60"
+                                      << "up"
+                                      << "60";
+    QTest::newRow("down button at 0") << 60 << "0"
+                                      << "down"
+                                      << "0";
+    QTest::newRow("up button to the wrap value") << 24 << "23"
+                                                 << "up"
+                                                 << "24";
+    QTest::newRow("up button from typed -5") << 60 << "-5"
+                                             << "up"
+                                             << "0";
+    QTest::newRow("up button from a non-number") << 60 << "-"
+                                                 << "up"
+                                                 << "1";
+    QTest::newRow("Up key") << 60 << "5"
+                            << "Up key"
+                            << "6";
+    QTest::newRow("Up key at max") << 24 << "24"
+                                   << "Up key"
+                                   << "24";
+    QTest::newRow("Down key") << 60 << "10"
+                              << "Down key"
+                              << "9";
+    QTest::newRow("Down key at 0") << 60 << "0"
+                                   << "Down key"
+                                   << "0";
 }
 
 void TestSpinEdit::arrows()
@@ -422,17 +464,26 @@ void TestSpinEdit::leaving_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("typed -5") << 60 << "-5" << "0";
-    QTest::newRow("75 above max 60") << 60 << "75" << "60";
-    QTest::newRow("25 above max 24") << 24 << "25" << "24";
-    QTest::newRow("at max") << 24 << "24" << "24";
-    QTest::newRow("in range") << 60 << "30" << "30";
-    QTest::newRow("in range hex kept as typed") << 60 << "$F" << "$F";
-    QTest::newRow("minus zero kept as typed") << 60 << "-0" << "-0";
-    QTest::newRow("lone minus") << 60 << "-" << "-";
-    QTest::newRow("empty") << 60 << "" << "";
-    QTest::newRow("decimal separator") << 60 << "1" + QLocale::system().decimalPoint()
-                                       << "1" + QLocale::system().decimalPoint();
+    QTest::newRow("typed -5") << 60 << "-5"
+                              << "0";
+    QTest::newRow("75 above max 60") << 60 << "75"
+                                     << "60";
+    QTest::newRow("25 above max 24") << 24 << "25"
+                                     << "24";
+    QTest::newRow("at max") << 24 << "24"
+                            << "24";
+    QTest::newRow("in range") << 60 << "30"
+                              << "30";
+    QTest::newRow("in range hex kept as typed") << 60 << "$F"
+                                                << "$F";
+    QTest::newRow("minus zero kept as typed") << 60 << "-0"
+                                              << "-0";
+    QTest::newRow("lone minus") << 60 << "-"
+                                << "-";
+    QTest::newRow("empty") << 60 << ""
+                           << "";
+    QTest::newRow("decimal separator")
+        << 60 << "1" + QLocale::system().decimalPoint() << "1" + QLocale::system().decimalPoint();
 }
 
 void TestSpinEdit::leaving()

@@ -32,8 +32,12 @@ struct FieldRule {
     int unit;
 };
 constexpr FieldRule kRules[6] = {
-    {23, 24, -1, 3600}, {59, 60, 0, 60}, {59, 60, 1, 1},
-    {23, 24, -1, 3600}, {59, 60, 3, 60}, {59, 60, 4, 1},
+    {23, 24, -1, 3600},
+    {59, 60, 0, 60},
+    {59, 60, 1, 1},
+    {23, 24, -1, 3600},
+    {59, 60, 3, 60},
+    {59, 60, 4, 1},
 };
 constexpr int kMaxLength = 2;
 
@@ -151,8 +155,8 @@ void TestSpinRandom::initTestCase()
     boxes_.emplace();
     player_.emplace();
     forms_.emplace();
-    SpinEdit* const all[6] = {Form1->SpinEdit1, Form1->SpinEdit2, Form1->SpinEdit3,
-        Form1->SpinEdit4, Form1->SpinEdit5, Form1->SpinEdit6};
+    SpinEdit* const all[6] = {Form1->SpinEdit1, Form1->SpinEdit2, Form1->SpinEdit3, Form1->SpinEdit4,
+        Form1->SpinEdit5, Form1->SpinEdit6};
     std::copy(std::begin(all), std::end(all), fields_);
     Form1->show();
     Form1->activateWindow();
@@ -203,13 +207,15 @@ void TestSpinRandom::randomInputKeepsTheRules()
     const QString otherPoint = point == u"." ? QStringLiteral(",") : QStringLiteral(".");
     // What a user may type: mostly digits, then signs, separators, refused
     // characters, Backspace ("\b") and Enter ("\r").
-    const QStringList refused = {otherPoint, QStringLiteral("a"), QStringLiteral("$"),
-        QStringLiteral(" "), QStringLiteral("ж"), QStringLiteral("\r")};
-    const QStringList printable = QStringList{QStringLiteral("0"), QStringLiteral("1"),
-        QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("-"),
-        QStringLiteral("+"), point} + refused.mid(0, 5);
-    const QStringList keys = printable + QStringList{QStringLiteral("\b"), QStringLiteral("\b"), QStringLiteral("\r")};
+    const QStringList refused = {otherPoint, QStringLiteral("a"), QStringLiteral("$"), QStringLiteral(" "),
+        QStringLiteral("ж"), QStringLiteral("\r")};
+    const QStringList printable
+        = QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+              QStringLiteral("9"), QStringLiteral("-"), QStringLiteral("+"), point}
+        + refused.mid(0, 5);
+    const QStringList keys
+        = printable + QStringList{QStringLiteral("\b"), QStringLiteral("\b"), QStringLiteral("\r")};
     const QStringList pieces = {QStringLiteral("99"), QStringLiteral("-5"), QStringLiteral("$F"),
         QStringLiteral("0x"), QStringLiteral("24"), QStringLiteral("60"), QStringLiteral(" 7"),
         QStringLiteral("12:30"), QStringLiteral("ab"), QStringLiteral("5"), QString()};
@@ -249,9 +255,9 @@ void TestSpinRandom::randomInputKeepsTheRules()
             model.focused = focusedField();
             const QStringList before = texts();
             QWidget* const focusBefore = QApplication::focusWidget();
-            const int target = chance(85) ? uniform(Form1->RadioButton1->isChecked() ? 0 : 3,
-                                                Form1->RadioButton1->isChecked() ? 2 : 5)
-                                          : uniform(0, 5);
+            const int target = chance(85)
+                ? uniform(Form1->RadioButton1->isChecked() ? 0 : 3, Form1->RadioButton1->isChecked() ? 2 : 5)
+                : uniform(0, 5);
             int stepped = -1; // the field an arrow stepped
             int rowDelta = 0; // and the move of its row, in seconds
             QString action;
@@ -315,7 +321,9 @@ void TestSpinRandom::randomInputKeepsTheRules()
                             pasted += printable[uniform(0, int(printable.size()) - 1)];
                     }
                     action = QStringLiteral("paste \"%1\" into field %2%3")
-                                 .arg(pasted).arg(f + 1).arg(model.allSelected ? " over all" : "");
+                                 .arg(pasted)
+                                 .arg(f + 1)
+                                 .arg(model.allSelected ? " over all" : "");
                     QGuiApplication::clipboard()->setText(pasted);
                     model.insert(pasted);
                     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
@@ -346,9 +354,11 @@ void TestSpinRandom::randomInputKeepsTheRules()
 
             log << QStringLiteral("%1 -> %2").arg(before.join(u'|'), action);
             const QStringList expected = QList<QString>(std::begin(model.text), std::end(model.text));
-            const QString where = QStringLiteral("seed %1, sequence %2:\n  %3\nexpected %4, got %5")
-                                      .arg(seed).arg(sequence).arg(log.join(QStringLiteral("\n  ")),
-                                          expected.join(u'|'), texts().join(u'|'));
+            const QString where
+                = QStringLiteral("seed %1, sequence %2:\n  %3\nexpected %4, got %5")
+                      .arg(seed)
+                      .arg(sequence)
+                      .arg(log.join(QStringLiteral("\n  ")), expected.join(u'|'), texts().join(u'|'));
             QVERIFY2(texts() == expected, qPrintable(where));
 
             for (int f = 0; f < 6; ++f) {

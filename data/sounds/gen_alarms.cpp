@@ -20,18 +20,18 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPeak = 0.8;            // of full scale
-constexpr double kLoudness = 0.25;       // RMS cap, so held tones are no louder than chimes
+constexpr double kPeak = 0.8;              // of full scale
+constexpr double kLoudness = 0.25;         // RMS cap, so held tones are no louder than chimes
 constexpr double kLeadingSilence = 0.020;  // seconds
 constexpr double kTrailingSilence = 0.150; // seconds
-constexpr double kFadeOut = 0.030;       // seconds, at the end of the sound
+constexpr double kFadeOut = 0.030;         // seconds, at the end of the sound
 
 using Buffer = std::vector<double>;
 
 struct Partial {
-    double ratio;   // of the note's frequency
-    double amp;     // relative amplitude
-    double tau;     // decay time constant in seconds (<= 0: no decay)
+    double ratio; // of the note's frequency
+    double amp;   // relative amplitude
+    double tau;   // decay time constant in seconds (<= 0: no decay)
 };
 
 void ensureLength(Buffer& buf, double seconds)
@@ -44,7 +44,7 @@ void ensureLength(Buffer& buf, double seconds)
 // A struck note: partials with their own exponential decay, a short raised-
 // cosine attack, and a release that brings it to zero at start+length.
 void addStruck(Buffer& buf, double start, double length, double freq, double amp,
-               const std::vector<Partial>& partials, double attack = 0.004)
+    const std::vector<Partial>& partials, double attack = 0.004)
 {
     ensureLength(buf, start + length);
     const auto first = static_cast<size_t>(std::lround(start * kRate));
@@ -74,7 +74,7 @@ void addStruck(Buffer& buf, double start, double length, double freq, double amp
 // soft odd harmonics and raised-cosine edges of `edge` seconds.
 template <class FreqAt>
 void addGlide(Buffer& buf, double start, double length, double amp, double edge,
-              const std::vector<Partial>& partials, FreqAt freqAt)
+    const std::vector<Partial>& partials, FreqAt freqAt)
 {
     ensureLength(buf, start + length);
     const auto first = static_cast<size_t>(std::lround(start * kRate));
@@ -109,11 +109,14 @@ void addBeep(Buffer& buf, double start, double length, double freq, double amp)
     addGlide(buf, start, length, amp, 0.008, soft, [freq](double) { return freq; });
 }
 
-double note(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double note(int midi)
+{
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // Tubular chime: the partials of a free bar.
-const std::vector<Partial> kChime = {
-    {1.0, 1.0, 1.1}, {2.756, 0.45, 0.55}, {5.404, 0.22, 0.28}, {8.933, 0.10, 0.14}};
+const std::vector<Partial> kChime
+    = {{1.0, 1.0, 1.1}, {2.756, 0.45, 0.55}, {5.404, 0.22, 0.28}, {8.933, 0.10, 0.14}};
 // Vibraphone-like bar: fundamental and the fourth-ish partial.
 const std::vector<Partial> kVibe = {{1.0, 1.0, 0.9}, {3.98, 0.25, 0.25}, {9.9, 0.05, 0.08}};
 // Marimba: short, woody.
@@ -158,9 +161,8 @@ Buffer alarm4()
     const double base = 520.0;
     const double dur = 1.2;
     // ratio, amplitude, share of the duration (decay time)
-    const double risset[][3] = {{0.56, 1.0, 1.0},  {0.92, 1.0, 0.65}, {1.19, 1.6, 0.325},
-                                {1.70, 1.0, 0.35}, {2.00, 0.9, 0.25}, {2.74, 0.8, 0.2},
-                                {3.00, 0.8, 0.15}, {3.76, 0.6, 0.1},  {4.07, 0.8, 0.075}};
+    const double risset[][3] = {{0.56, 1.0, 1.0}, {0.92, 1.0, 0.65}, {1.19, 1.6, 0.325}, {1.70, 1.0, 0.35},
+        {2.00, 0.9, 0.25}, {2.74, 0.8, 0.2}, {3.00, 0.8, 0.15}, {3.76, 0.6, 0.1}, {4.07, 0.8, 0.075}};
     std::vector<Partial> parts;
     for (const auto& r : risset)
         parts.push_back({r[0], r[1], r[2] * dur / 3.0});
@@ -268,12 +270,12 @@ bool writeWav(const std::filesystem::path& path, const std::vector<int16_t>& sam
     put32(data, 36 + bytes);
     data += "WAVEfmt ";
     put32(data, 16);
-    put16(data, 1);            // PCM
-    put16(data, 1);            // mono
+    put16(data, 1); // PCM
+    put16(data, 1); // mono
     put32(data, kRate);
-    put32(data, kRate * 2);    // byte rate
-    put16(data, 2);            // block align
-    put16(data, 16);           // bits
+    put32(data, kRate * 2); // byte rate
+    put16(data, 2);         // block align
+    put16(data, 16);        // bits
     data += "data";
     put32(data, bytes);
     for (int16_t s : samples)
@@ -307,8 +309,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create %s: %s\n", argv[1], ec.message().c_str());
         return 1;
     }
-    Buffer (*const makers[])() = {alarm1, alarm2, alarm3, alarm4,
-                                  alarm5, alarm6, alarm7, alarm8};
+    Buffer (*const makers[])() = {alarm1, alarm2, alarm3, alarm4, alarm5, alarm6, alarm7, alarm8};
     for (int i = 0; i < 8; ++i) {
         const auto path = dir / ("Alarm " + std::to_string(i + 1) + ".wav");
         if (!writeWav(path, finish(makers[i]()))) {

@@ -14,10 +14,10 @@ public:
 
     TForm2();
 
-    QLabel* Label1;        // the alarm message
-    QLabel* Image1;        // stop sign, left
-    QLabel* Image2;        // stop sign, right
-    QPushButton* Button1;  // "Выключить": switch the alarm off
+    QLabel* Label1;       // the alarm message
+    QLabel* Image1;       // stop sign, left
+    QLabel* Image2;       // stop sign, right
+    QPushButton* Button1; // "Выключить": switch the alarm off
 
     void Button1Click();
     void FormClose();

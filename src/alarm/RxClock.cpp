@@ -37,15 +37,25 @@ TRxClock::TRxClock(QWidget* parent)
     pacer_.start();
 }
 
-void TRxClock::setAlarmHour(quint8 hour) { setAlarmTime(hour, alarm_.minute(), alarm_.second()); }
-void TRxClock::setAlarmMinute(quint8 minute) { setAlarmTime(alarm_.hour(), minute, alarm_.second()); }
-void TRxClock::setAlarmSecond(quint8 second) { setAlarmTime(alarm_.hour(), alarm_.minute(), second); }
+void TRxClock::setAlarmHour(quint8 hour)
+{
+    setAlarmTime(hour, alarm_.minute(), alarm_.second());
+}
+void TRxClock::setAlarmMinute(quint8 minute)
+{
+    setAlarmTime(alarm_.hour(), minute, alarm_.second());
+}
+void TRxClock::setAlarmSecond(quint8 second)
+{
+    setAlarmTime(alarm_.hour(), alarm_.minute(), second);
+}
 
 void TRxClock::setAlarmTime(int hour, int minute, int second)
 {
     if (hour > 23 || minute > 59 || second > 59) {
         throw platform::Error(QStringLiteral("Неверное время сигнала %1:%2:%3")
-                                  .arg(hour).arg(minute, 2, 10, QLatin1Char('0'))
+                                  .arg(hour)
+                                  .arg(minute, 2, 10, QLatin1Char('0'))
                                   .arg(second, 2, 10, QLatin1Char('0')));
     }
     alarm_ = QTime(hour, minute, second);
@@ -59,8 +69,8 @@ bool TRxClock::aheadOfAlarm(QTime now) const
 
 void TRxClock::checkAlarm(QTime now)
 {
-    const bool matches = now.hour() == alarm_.hour() && now.minute() == alarm_.minute()
-        && now.second() >= alarm_.second();
+    const bool matches
+        = now.hour() == alarm_.hour() && now.minute() == alarm_.minute() && now.second() >= alarm_.second();
     if (AlarmEnabled && matches) {
         if (alarmWaiting_) {
             alarmWaiting_ = false;
@@ -167,11 +177,8 @@ void TRxClock::changeEvent(QEvent* event)
         break;
     case QEvent::FontChange:
     case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-        glyphs_.clear();
-        break;
-    default:
-        break;
+    case QEvent::StyleChange: glyphs_.clear(); break;
+    default: break;
     }
     QWidget::changeEvent(event);
 }

@@ -41,8 +41,8 @@ QFrame* panel(QWidget* parent, const char* name, QRect geometry, int style)
     return frame;
 }
 
-QPushButton* button(QWidget* parent, const char* name, QRect geometry, const QString& caption,
-    const QString& hint, bool bold)
+QPushButton* button(
+    QWidget* parent, const char* name, QRect geometry, const QString& caption, const QString& hint, bool bold)
 {
     auto* b = place(new QPushButton(caption, parent), name, geometry, hint);
     b->setFocusPolicy(Qt::ClickFocus);
@@ -60,8 +60,8 @@ void fitCaption(QAbstractButton* box, int maxRight)
         box->resize(wanted, box->height());
 }
 
-platform::SpinEdit* spinEdit(QWidget* parent, const char* name, int left, int maxValue,
-    const QString& hint, bool fixedHeight)
+platform::SpinEdit* spinEdit(
+    QWidget* parent, const char* name, int left, int maxValue, const QString& hint, bool fixedHeight)
 {
     auto* edit = new platform::SpinEdit(maxValue, parent);
     edit->setFont(platform::sansFont(13, true));
@@ -75,8 +75,7 @@ platform::SpinEdit* spinEdit(QWidget* parent, const char* name, int left, int ma
 } // namespace
 
 TForm1::TForm1()
-    : platform::Form(QStringLiteral("Звонибор"), kFullClientSize,
-        platform::Form::Buttons::MinimiseAndClose)
+    : platform::Form(QStringLiteral("Звонибор"), kFullClientSize, platform::Form::Buttons::MinimiseAndClose)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -96,24 +95,24 @@ void TForm1::buildForm()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     RxClock1 = place(new TRxClock(this), "RxClock1", {0, 0, kFullClientSize.width(), kStripHeight});
     // Children are created in tab order: it also orders the focus chain.
-    Button3 = button(RxClock1, "Button3", {182, 2, 15, 36}, QStringLiteral(" < "),
-        QStringLiteral("Скрыть"), true);
+    Button3 = button(
+        RxClock1, "Button3", {182, 2, 15, 36}, QStringLiteral(" < "), QStringLiteral("Скрыть"), true);
     Panel5 = panel(RxClock1, "Panel5", {2, 2, 15, 36}, QFrame::Panel | QFrame::Raised);
     platform::setBackground(Panel5, Qt::red);
     // It speaks by colour alone: screen readers need a name for it.
     Panel5->setAccessibleName(QStringLiteral("Индикатор будильника"));
 
     Panel1 = panel(this, "Panel1", {0, 40, kFullClientSize.width(), 40}, QFrame::NoFrame);
-    CheckBox1 = place(new CheckBox(QStringLiteral("Включить звонибор"), Panel1), "CheckBox1",
-        {10, 20, 159, 17});
-    CheckBox4 = place(new CheckBox(QStringLiteral("Поверх всех"), Panel1), "CheckBox4",
-        {10, 1, 97, 17}, QStringLiteral("Показывать часы поверх всех окон"));
+    CheckBox1
+        = place(new CheckBox(QStringLiteral("Включить звонибор"), Panel1), "CheckBox1", {10, 20, 159, 17});
+    CheckBox4 = place(new CheckBox(QStringLiteral("Поверх всех"), Panel1), "CheckBox4", {10, 1, 97, 17},
+        QStringLiteral("Показывать часы поверх всех окон"));
 
     Panel2 = panel(this, "Panel2", {0, 80, kFullClientSize.width(), 210}, QFrame::Panel | QFrame::Raised);
-    RadioButton1 = place(new RadioButton(QStringLiteral("Время"), Panel2), "RadioButton1",
-        {2, 2, 60, 15}, QStringLiteral("Сигнал в заданное время"));
-    RadioButton2 = place(new RadioButton(QStringLiteral("Звонибор"), Panel2), "RadioButton2",
-        {2, 58, 60, 15}, QStringLiteral("Сигнал через заданное время"));
+    RadioButton1 = place(new RadioButton(QStringLiteral("Время"), Panel2), "RadioButton1", {2, 2, 60, 15},
+        QStringLiteral("Сигнал в заданное время"));
+    RadioButton2 = place(new RadioButton(QStringLiteral("Звонибор"), Panel2), "RadioButton2", {2, 58, 60, 15},
+        QStringLiteral("Сигнал через заданное время"));
     Panel4 = panel(Panel2, "Panel4", {1, 57, 198, 56}, QFrame::Panel | QFrame::Sunken);
     SpinEdit4 = spinEdit(Panel4, "SpinEdit4", 30, 24, QStringLiteral("Часы"), true);
     SpinEdit5 = spinEdit(Panel4, "SpinEdit5", 80, 60, QStringLiteral("Минуты"), false);
@@ -132,12 +131,11 @@ void TForm1::buildForm()
     fitCaption(RadioButton1, Panel3->width());
     fitCaption(RadioButton2, Panel4->width());
 
-    GroupBox1 = place(new QGroupBox(QStringLiteral("  Действие  "), Panel2), "GroupBox1",
-        {1, 113, 198, 96});
-    CheckBox2 = place(new CheckBox(QStringLiteral("Звонок"), GroupBox1), "CheckBox2",
-        {8, 17, 65, 17}, QStringLiteral("Сигнализировать звонком"));
-    CheckBox3 = place(new CheckBox(QStringLiteral("Сообщение"), GroupBox1), "CheckBox3",
-        {8, 72, 81, 17}, QStringLiteral("Сигнализировать сообщением"));
+    GroupBox1 = place(new QGroupBox(QStringLiteral("  Действие  "), Panel2), "GroupBox1", {1, 113, 198, 96});
+    CheckBox2 = place(new CheckBox(QStringLiteral("Звонок"), GroupBox1), "CheckBox2", {8, 17, 65, 17},
+        QStringLiteral("Сигнализировать звонком"));
+    CheckBox3 = place(new CheckBox(QStringLiteral("Сообщение"), GroupBox1), "CheckBox3", {8, 72, 81, 17},
+        QStringLiteral("Сигнализировать сообщением"));
     QStringList sounds;
     for (int i = 1; i <= 8; ++i)
         sounds << QStringLiteral("Alarm %1").arg(i);
@@ -146,8 +144,8 @@ void TForm1::buildForm()
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
     ComboBox1->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     ComboBox1->setCurrentText(QStringLiteral("Alarm 1"));
-    Button1 = button(GroupBox1, "Button1", {176, 15, 17, 20}, QStringLiteral(">>"),
-        QStringLiteral("Прослушать"), true);
+    Button1 = button(
+        GroupBox1, "Button1", {176, 15, 17, 20}, QStringLiteral(">>"), QStringLiteral("Прослушать"), true);
     TrackBar1 = place(new QSlider(Qt::Horizontal, GroupBox1), "TrackBar1", {9, 38, 180, 20});
     TrackBar1->setFocusPolicy(Qt::ClickFocus);
     TrackBar1->setRange(2, 5);
@@ -160,8 +158,8 @@ void TForm1::buildForm()
     TrackBar1->setAccessibleName(QStringLiteral("Задержка"));
     Button2 = button(GroupBox1, "Button2", {100, 70, 57, 20}, QStringLiteral("Ввести"),
         QStringLiteral("Ввести текст сообщения"), false);
-    Button4 = button(GroupBox1, "Button4", {176, 70, 17, 20}, QStringLiteral(">>"),
-        QStringLiteral("Просмотр"), true);
+    Button4 = button(
+        GroupBox1, "Button4", {176, 70, 17, 20}, QStringLiteral(">>"), QStringLiteral("Просмотр"), true);
     Bevel1 = panel(GroupBox1, "Bevel1", {2, 60, 194, 2}, QFrame::HLine | QFrame::Sunken);
     CheckBox2->setChecked(true);
     CheckBox3->setChecked(true);

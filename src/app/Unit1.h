@@ -33,42 +33,42 @@ public:
     ~TForm1() override;
 
     // Form definition, in declaration order.
-    platform::RepeatTimer* Timer1;         // repeats the ring every RingDelay seconds
-    QMenu* PopupMenu1;                     // the tray icon's menu
-    platform::TrayIcon* RxTrayIcon1;       // the notification-area icon
-    QAction* N1;                           // "Открыть": show the window again
-    QAction* N2;                           // separator above "Выход"
-    QAction* N3;                           // "Выход": close, after the question
-    QAction* N4;                           // "Настройка": show the full view
-    QFrame* Panel5;                        // armed indicator: red idle, green armed
-    TRxClock* RxClock1;                    // clock strip with the alarm time
-    QPushButton* Button3;                  // " < " / " > ": compact or full view
-    QFrame* Panel1;                        // holds the two boxes below the strip
-    platform::CheckBox* CheckBox4;         // "Поверх всех": stay on top
-    platform::CheckBox* CheckBox1;         // "Включить звонибор": arm or disarm
-    QFrame* Panel2;                        // settings, disabled while armed
-    platform::RadioButton* RadioButton1;   // "Время": ring at a time of day
-    QFrame* Panel3;                        // time-of-day fields
-    platform::SpinEdit* SpinEdit1;         // time of day: hours
-    platform::SpinEdit* SpinEdit2;         // time of day: minutes
-    platform::SpinEdit* SpinEdit3;         // time of day: seconds
-    platform::RadioButton* RadioButton2;   // "Звонибор": ring after an interval
-    QFrame* Panel4;                        // interval fields
-    platform::SpinEdit* SpinEdit4;         // interval: hours
-    platform::SpinEdit* SpinEdit5;         // interval: minutes
-    platform::SpinEdit* SpinEdit6;         // interval: seconds
-    QGroupBox* GroupBox1;                  // "Действие": what a fired alarm does
-    platform::CheckBox* CheckBox2;         // "Звонок": ring on/off
-    platform::ComboBox* ComboBox1;         // sound list, or a typed sound name
-    QPushButton* Button1;                  // ">>": play the chosen sound
-    QSlider* TrackBar1;                    // seconds between rings, 2 to 5
-    QFrame* Bevel1;                        // line between the ring and message rows
-    platform::CheckBox* CheckBox3;         // "Сообщение": message window on/off
-    QPushButton* Button2;                  // "Ввести": enter the message
-    QPushButton* Button4;                  // ">>": show the message window
-    QAction* N5;                           // "О программе": the about window
-    QAction* N6;                           // separator above "Справка"
-    QAction* N7;                           // "Справка": open the help file
+    platform::RepeatTimer* Timer1;       // repeats the ring every RingDelay seconds
+    QMenu* PopupMenu1;                   // the tray icon's menu
+    platform::TrayIcon* RxTrayIcon1;     // the notification-area icon
+    QAction* N1;                         // "Открыть": show the window again
+    QAction* N2;                         // separator above "Выход"
+    QAction* N3;                         // "Выход": close, after the question
+    QAction* N4;                         // "Настройка": show the full view
+    QFrame* Panel5;                      // armed indicator: red idle, green armed
+    TRxClock* RxClock1;                  // clock strip with the alarm time
+    QPushButton* Button3;                // " < " / " > ": compact or full view
+    QFrame* Panel1;                      // holds the two boxes below the strip
+    platform::CheckBox* CheckBox4;       // "Поверх всех": stay on top
+    platform::CheckBox* CheckBox1;       // "Включить звонибор": arm or disarm
+    QFrame* Panel2;                      // settings, disabled while armed
+    platform::RadioButton* RadioButton1; // "Время": ring at a time of day
+    QFrame* Panel3;                      // time-of-day fields
+    platform::SpinEdit* SpinEdit1;       // time of day: hours
+    platform::SpinEdit* SpinEdit2;       // time of day: minutes
+    platform::SpinEdit* SpinEdit3;       // time of day: seconds
+    platform::RadioButton* RadioButton2; // "Звонибор": ring after an interval
+    QFrame* Panel4;                      // interval fields
+    platform::SpinEdit* SpinEdit4;       // interval: hours
+    platform::SpinEdit* SpinEdit5;       // interval: minutes
+    platform::SpinEdit* SpinEdit6;       // interval: seconds
+    QGroupBox* GroupBox1;                // "Действие": what a fired alarm does
+    platform::CheckBox* CheckBox2;       // "Звонок": ring on/off
+    platform::ComboBox* ComboBox1;       // sound list, or a typed sound name
+    QPushButton* Button1;                // ">>": play the chosen sound
+    QSlider* TrackBar1;                  // seconds between rings, 2 to 5
+    QFrame* Bevel1;                      // line between the ring and message rows
+    platform::CheckBox* CheckBox3;       // "Сообщение": message window on/off
+    QPushButton* Button2;                // "Ввести": enter the message
+    QPushButton* Button4;                // ">>": show the message window
+    QAction* N5;                         // "О программе": the about window
+    QAction* N6;                         // separator above "Справка"
+    QAction* N7;                         // "Справка": open the help file
 
     // Shared by arming and the ring: whether the armed alarm rings, and the
     // seconds between rings.

@@ -66,7 +66,8 @@ void TForm1::arm()
     Timer1->setEnabled(false);
     Panel2->setEnabled(false);
     platform::setBackground(Panel5, QColor(0, 128, 0));
-    const QString text = QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second);
+    const QString text
+        = QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second);
     RxClock1->setHint(text);
     RxClock1->setShowHint(true);
     platform::setHint(Panel5, text);

@@ -34,7 +34,8 @@ void TForm1::CheckBox3KeyDown()
 
 void TForm1::Button2Click()
 {
-    const QString entered = platform::InputBox(QStringLiteral("Будильник"), messagePrompt(), TForm2::kDefaultMessage);
+    const QString entered
+        = platform::InputBox(QStringLiteral("Будильник"), messagePrompt(), TForm2::kDefaultMessage);
     const std::optional<QString> message = messageFromEntry(entered);
     if (!message) {
         platform::errorBox(messageTooLongText());

@@ -70,9 +70,27 @@ void TForm1::RadioButton2Click()
     setRowEnabled({SpinEdit4, SpinEdit5, SpinEdit6}, true);
 }
 
-void TForm1::SpinEdit1Change() { applyWrapAndCarry(SpinEdit1, kLargestHour, nullptr); }
-void TForm1::SpinEdit2Change() { applyWrapAndCarry(SpinEdit2, kLargestMinute, SpinEdit1); }
-void TForm1::SpinEdit3Change() { applyWrapAndCarry(SpinEdit3, kLargestSecond, SpinEdit2); }
-void TForm1::SpinEdit4Change() { applyWrapAndCarry(SpinEdit4, kLargestHour, nullptr); }
-void TForm1::SpinEdit5Change() { applyWrapAndCarry(SpinEdit5, kLargestMinute, SpinEdit4); }
-void TForm1::SpinEdit6Change() { applyWrapAndCarry(SpinEdit6, kLargestSecond, SpinEdit5); }
+void TForm1::SpinEdit1Change()
+{
+    applyWrapAndCarry(SpinEdit1, kLargestHour, nullptr);
+}
+void TForm1::SpinEdit2Change()
+{
+    applyWrapAndCarry(SpinEdit2, kLargestMinute, SpinEdit1);
+}
+void TForm1::SpinEdit3Change()
+{
+    applyWrapAndCarry(SpinEdit3, kLargestSecond, SpinEdit2);
+}
+void TForm1::SpinEdit4Change()
+{
+    applyWrapAndCarry(SpinEdit4, kLargestHour, nullptr);
+}
+void TForm1::SpinEdit5Change()
+{
+    applyWrapAndCarry(SpinEdit5, kLargestMinute, SpinEdit4);
+}
+void TForm1::SpinEdit6Change()
+{
+    applyWrapAndCarry(SpinEdit6, kLargestSecond, SpinEdit5);
+}

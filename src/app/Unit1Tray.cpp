@@ -1,5 +1,5 @@
-#include "pictures/Pictures.h"
 #include "app/Unit1.h"
+#include "pictures/Pictures.h"
 #include "platform/Application.h"
 #include "platform/TrayIcon.h"
 

@@ -19,10 +19,10 @@ class TFabout : public platform::Form {
 public:
     TFabout();
 
-    QLabel* Image1;        // the program's dial picture
-    QPushButton* Button1;  // "OK": close
-    QGroupBox* GroupBox1;  // "About": name, author, rights, home page
-    QLabel* Label8;        // the home page, opened by a click
+    QLabel* Image1;       // the program's dial picture
+    QPushButton* Button1; // "OK": close
+    QGroupBox* GroupBox1; // "About": name, author, rights, home page
+    QLabel* Label8;       // the home page, opened by a click
 
     void Label8Click();
 

@@ -51,10 +51,8 @@ void CheckBox::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        break;
-    default:
-        emit KeyDown();
+    case Qt::Key_Down: break;
+    default: emit KeyDown();
     }
     QCheckBox::keyPressEvent(event);
 }

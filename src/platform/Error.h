@@ -9,7 +9,10 @@ namespace platform {
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
+        : std::runtime_error(text.toStdString())
+        , text_(text)
+    {
+    }
     const QString& text() const { return text_; }
 
 private:

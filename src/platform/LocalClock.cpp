@@ -11,11 +11,20 @@ const LocalClock g_system;
 const LocalClock* g_current = &g_system;
 } // namespace
 
-QDateTime LocalClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime LocalClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
-const LocalClock& LocalClock::current() { return *g_current; }
+const LocalClock& LocalClock::current()
+{
+    return *g_current;
+}
 
-void LocalClock::install(const LocalClock* clock) { g_current = clock ? clock : &g_system; }
+void LocalClock::install(const LocalClock* clock)
+{
+    g_current = clock ? clock : &g_system;
+}
 
 QString timeSeparator()
 {
@@ -28,8 +37,7 @@ QString timeSeparator(const QString& timeFormat)
     const auto isHour = [](QChar c) { return c == u'h' || c == u'H'; };
     const auto hour = std::find_if(timeFormat.begin(), timeFormat.end(), isHour);
     const auto after = std::find_if_not(hour, timeFormat.end(), isHour);
-    if (after != timeFormat.end() && !after->isLetterOrNumber() && !after->isSpace()
-        && *after != u'\'')
+    if (after != timeFormat.end() && !after->isLetterOrNumber() && !after->isSpace() && *after != u'\'')
         return QString(*after);
     return QStringLiteral(":");
 }

@@ -25,8 +25,7 @@ protected:
             event->ignore();
             return true;
         }
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             return true;
         return QObject::eventFilter(watched, event);
     }
@@ -38,7 +37,7 @@ int showBox(const QString& text, const QString& caption, int flags)
     box.setWindowTitle(caption);
     box.setText(text);
     box.setIcon((flags & MB_ICONQUESTION) ? QMessageBox::Question
-                : (flags & MB_ICONERROR)  ? QMessageBox::Critical
+            : (flags & MB_ICONERROR)      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
     if (flags & MB_YESNO) {
         QPushButton* yes = box.addButton(QMessageBox::Yes);

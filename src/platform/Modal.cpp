@@ -57,10 +57,8 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-            break;
-        default:
-            return false;
+        case QEvent::ContextMenu: break;
+        default: return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
         return widget && windows_.contains(widget->window());

@@ -30,8 +30,8 @@ void destroyRealPlayer()
 // first sound rather than at start-up.
 SoundPlayer* loadRealPlayer()
 {
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/" ZVONIBOR_SOUND_MODULE_DIR));
+    QCoreApplication::addLibraryPath(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/" ZVONIBOR_SOUND_MODULE_DIR));
     QPluginLoader loader(QStringLiteral("zvonibor_sound"));
     g_module = loader.instance();
     if (auto* player = qobject_cast<SoundPlayer*>(g_module))
@@ -53,8 +53,14 @@ SoundPlayer& soundPlayer()
     return *g_real;
 }
 
-void preloadSoundPlayer() { soundPlayer(); }
+void preloadSoundPlayer()
+{
+    soundPlayer();
+}
 
-void installSoundPlayer(SoundPlayer* player) { g_installed = player; }
+void installSoundPlayer(SoundPlayer* player)
+{
+    g_installed = player;
+}
 
 } // namespace platform

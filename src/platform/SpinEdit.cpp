@@ -30,8 +30,8 @@ bool isAcceptedText(const QString& text)
     if (text == QLocale::system().decimalPoint())
         return true;
     for (const QChar c : text) {
-        const bool accepted = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'
-            || c.category() == QChar::Other_Control;
+        const bool accepted
+            = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c.category() == QChar::Other_Control;
         if (!accepted)
             return false;
     }
@@ -120,9 +120,15 @@ void SpinEdit::setValue(int value)
         setText(newText);
 }
 
-QString SpinEdit::text() const { return editor_->text(); }
+QString SpinEdit::text() const
+{
+    return editor_->text();
+}
 
-void SpinEdit::setText(const QString& text) { editor_->setText(text); }
+void SpinEdit::setText(const QString& text)
+{
+    editor_->setText(text);
+}
 
 void SpinEdit::step(bool up)
 {

@@ -37,7 +37,8 @@ std::optional<WaveSound::Encoding> encodingOf(quint16 tag, int bits)
     return std::nullopt;
 }
 
-template <typename T> T at(const QByteArray& bytes, int offset)
+template <typename T>
+T at(const QByteArray& bytes, int offset)
 {
     return qFromLittleEndian<T>(bytes.constData() + offset);
 }

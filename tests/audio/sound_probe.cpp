@@ -61,8 +61,7 @@ int serve(int argc, char** argv)
                 const QString path = line.mid(5);
                 const qint64 at = clock.elapsed();
                 platform::soundPlayer().playAsync(path);
-                out << "played " << at << ' ' << path << " call_ms=" << clock.elapsed() - at
-                    << Qt::endl;
+                out << "played " << at << ' ' << path << " call_ms=" << clock.elapsed() - at << Qt::endl;
             }
         }
     });
@@ -107,8 +106,7 @@ std::optional<Signal> readWav(const QString& path)
         const QByteArray id = b.mid(at, 4);
         const qsizetype size = u32(at + 4);
         if (id == "fmt " && at + 24 <= b.size())
-            mono16 = u16(at + 8) == 1 && u16(at + 10) == 1 && u32(at + 12) == kRate
-                && u16(at + 22) == 16;
+            mono16 = u16(at + 8) == 1 && u16(at + 10) == 1 && u32(at + 12) == kRate && u16(at + 22) == 16;
         if (id == "data" && mono16)
             return samples(b, at + 8, std::min(size, b.size() - at - 8) / 2);
         at += 8 + size + (size & 1);
@@ -120,7 +118,10 @@ constexpr double kWindowMs = 40;
 constexpr double kAlike = 0.9;   // correlation of a window that holds the sound
 constexpr double kQuiet = 0.003; // RMS of a stretch without sound
 
-size_t ms(double v) { return size_t(std::max(0.0, v) * kRate / 1000.0); }
+size_t ms(double v)
+{
+    return size_t(std::max(0.0, v) * kRate / 1000.0);
+}
 
 double rms(const Signal& s, size_t from, size_t to)
 {
@@ -227,9 +228,8 @@ Heard follow(const Signal& rec, const Signal& ref, size_t onset, size_t length)
         return true;
     };
     for (size_t at = 0; at + w <= length; at += w) {
-        const bool found = rms(ref, at, at + w) < kQuiet / 3
-            ? rms(rec, lag + at, lag + at + w) <= kQuiet
-            : find(at, ms(0.25)) || find(at, ms(100));
+        const bool found = rms(ref, at, at + w) < kQuiet / 3 ? rms(rec, lag + at, lag + at + w) <= kQuiet
+                                                             : find(at, ms(0.25)) || find(at, ms(100));
         if (found)
             heard.upTo = at + w;
         else
@@ -322,8 +322,7 @@ int check(int argc, char** argv)
                    .arg(heard.misses)
                    .arg(cut ? QStringLiteral(", cut off by the next") : QString())
             << Qt::endl;
-        ok = ok && onTime && windows > 0 && heard.upTo == windows * ms(kWindowMs)
-            && heard.misses <= 2;
+        ok = ok && onTime && windows > 0 && heard.upTo == windows * ms(kWindowMs) && heard.misses <= 2;
     }
     const Request& last = requests.back();
     const size_t after = last.onset + last.length + ms(50);

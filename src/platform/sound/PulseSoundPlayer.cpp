@@ -48,15 +48,15 @@ void play(const QString& path, Playback& self, std::shared_ptr<Playback> previou
     pa_simple* stream = nullptr;
     size_t slice = 0;
     if (wave) {
-        const pa_sample_spec layout{sampleFormat(wave->encoding), uint32_t(wave->rate),
-                                  uint8_t(wave->channels)};
+        const pa_sample_spec layout{
+            sampleFormat(wave->encoding), uint32_t(wave->rate), uint8_t(wave->channels)};
         slice = pa_usec_to_bytes(20000, &layout);
         // A short buffer, so that a stop reaches the speaker soon.
         const uint32_t any = uint32_t(-1);
         const pa_buffer_attr buffer{any, uint32_t(pa_usec_to_bytes(100000, &layout)), any, any, any};
         int error = 0;
-        stream = pa_simple_new(nullptr, "Звонибор", PA_STREAM_PLAYBACK, nullptr, "Сигнал", &layout,
-                               nullptr, &buffer, &error);
+        stream = pa_simple_new(
+            nullptr, "Звонибор", PA_STREAM_PLAYBACK, nullptr, "Сигнал", &layout, nullptr, &buffer, &error);
     }
     if (previous)
         previous->thread.join();
@@ -111,10 +111,10 @@ public:
         if (previous)
             previous->stop = true;
         // The thread keeps its own Playback alive; the player keeps the last.
-        next->thread = std::thread([file = QFileInfo(path).absoluteFilePath(), next,
-                                    previous = std::move(previous)]() mutable {
-            play(file, *next, std::move(previous));
-        });
+        next->thread = std::thread(
+            [file = QFileInfo(path).absoluteFilePath(), next, previous = std::move(previous)]() mutable {
+                play(file, *next, std::move(previous));
+            });
         current_ = std::move(next);
     }
 
