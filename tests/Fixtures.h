@@ -8,7 +8,15 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // Answers message boxes from a script and keeps what they asked.
 struct BoxScript {
@@ -71,3 +79,36 @@ struct RunFolder {
     }
     void removeSound(const QString& name) { QFile::remove(soundPath(name)); }
 };
+
+#ifdef Q_OS_UNIX
+// A FIFO that nothing writes to, so that opening it to read blocks: tells
+// whether a step opened it, releasing any such reader at once.
+struct SilentFifo {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("silent.wav"));
+
+    SilentFifo() { mkfifo(QFile::encodeName(path).constData(), 0600); }
+
+    bool openedDuring(const std::function<void()>& step) const
+    {
+        std::atomic_bool done{false};
+        std::atomic_bool opened{false};
+        std::thread writer([&] {
+            const QByteArray name = QFile::encodeName(path);
+            // Opening to write without blocking succeeds only while a reader waits.
+            while (!done) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        step();
+        done = true;
+        writer.join();
+        return opened;
+    }
+};
+#endif

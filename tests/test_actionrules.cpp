@@ -3,6 +3,7 @@
 #include "actions/RingAction.h"
 #include "actions/Unit2.h"
 
+#include <QLabel>
 #include <QtTest>
 
 using platform::BoxRequest;
@@ -83,6 +84,25 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Ошибка"));
         QCOMPARE(box.flags, platform::MB_OK | platform::MB_ICONERROR);
     }
+
+#ifdef Q_OS_UNIX
+    // The alarm window shows the message as typed: a picture it names is
+    // never loaded, where a FIFO would hold the whole program.
+    void messageMarkupNotRead()
+    {
+        SilentFifo fifo;
+        TForm2 window;
+        const QString message = QStringLiteral("<img src=\"%1\">").arg(fifo.path);
+        const bool opened = fifo.openedDuring([&] {
+            window.Label1->setText(message);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.Label1->sizeHint();
+        });
+        QVERIFY(!opened);
+        window.close();
+    }
+#endif
 };
 
 QTEST_MAIN(TestActionRules)

@@ -78,6 +78,8 @@ private slots:
     void spinFieldsAsValues();
     void messageReadAsShown_data();
     void messageReadAsShown();
+    void armedByActionWhileFieldOutOfRange_data();
+    void armedByActionWhileFieldOutOfRange();
 
 private:
     std::optional<Program> program_;
@@ -275,6 +277,72 @@ void TestScreenReader::messageReadAsShown()
 
     Form2->Label1->setText(message);
     QCOMPARE(nameOf(Form2->Label1), read);
+}
+
+void TestScreenReader::armedByActionWhileFieldOutOfRange_data()
+{
+    QTest::addColumn<bool>("interval");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("armed");
+
+    // The local time is 10:20:30; the interval fields hold 0:0:0.
+    QTest::newRow("hours of the time") << false << "SpinEdit1"
+                                       << "-5"
+                                       << "0:20:30";
+    QTest::newRow("minutes of the time") << false << "SpinEdit2"
+                                         << "-5"
+                                         << "10:0:30";
+    QTest::newRow("seconds of the time") << false << "SpinEdit3"
+                                         << "-1"
+                                         << "10:20:0";
+    QTest::newRow("hours of the interval") << true << "SpinEdit4"
+                                           << "-5"
+                                           << "10:20:30";
+    QTest::newRow("minutes of the interval") << true << "SpinEdit5"
+                                             << "-9"
+                                             << "10:20:30";
+    QTest::newRow("seconds of the interval") << true << "SpinEdit6"
+                                             << "-1"
+                                             << "10:20:30";
+}
+
+// A screen reader's action switches the arm box without moving the focus out
+// of a field that still holds a number out of range: what is armed is the
+// time that leaving the field shows.
+void TestScreenReader::armedByActionWhileFieldOutOfRange()
+{
+    QFETCH(bool, interval);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, armed);
+
+    BoxScript boxes;
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    if (interval)
+        Form1->RadioButton2->click();
+    auto* edit = Form1->findChild<SpinEdit*>(field);
+    edit->setFocus();
+    edit->setText(typed);
+    QVERIFY(edit->editor()->hasFocus());
+
+    QAccessibleActionInterface* actions = accessible(Form1->CheckBox1)->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(Form1->CheckBox1->isChecked());
+
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(edit->text(), QStringLiteral("0"));
+    const QString alarm = QStringLiteral("Будильник на ") + armed;
+    QCOMPARE(descriptionOf(Form1->RxClock1), alarm);
+    const QString target = QStringLiteral("%1:%2:%3")
+                               .arg(Form1->RxClock1->AlarmHour())
+                               .arg(Form1->RxClock1->AlarmMinute())
+                               .arg(Form1->RxClock1->AlarmSecond());
+    QCOMPARE(target, armed);
+    QVERIFY(Form1->RxClock1->AlarmEnabled);
 }
 
 QTEST_MAIN(TestScreenReader)

@@ -39,8 +39,12 @@ protected:
 };
 
 MessageLabel::MessageLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
 {
+    // The user's text as typed: markup in it is never read, nor anything it
+    // names loaded.
+    setTextFormat(Qt::PlainText);
+    setText(text);
     // Screen readers read the message as it is shown.
     platform::provideAccessible<MessageLabel,
         platform::TextInterface<MessageLabel, &MessageLabel::shownText>>();

@@ -14,6 +14,8 @@
 
 #include <QComboBox>
 
+#include <array>
+
 using platform::guarded;
 
 void TForm1::connectArming()
@@ -54,7 +56,15 @@ void TForm1::arm()
         return;
     }
 
-    const TimeParts target = RadioButton1->isChecked()
+    // A field may still hold a number out of range while it has the focus,
+    // when the box is switched without moving it (by a screen reader's
+    // action): the time armed is the one leaving the field would show.
+    const bool timeOfDay = RadioButton1->isChecked();
+    const std::array row = timeOfDay ? std::array{SpinEdit3, SpinEdit2, SpinEdit1}
+                                     : std::array{SpinEdit6, SpinEdit5, SpinEdit4};
+    for (platform::SpinEdit* field : row)
+        field->clampText();
+    const TimeParts target = timeOfDay
         ? TimeParts{SpinEdit1->Value(), SpinEdit2->Value(), SpinEdit3->Value()}
         : afterInterval(CurrentTimeParts(), {SpinEdit4->Value(), SpinEdit5->Value(), SpinEdit6->Value()});
     RxClock1->setAlarmHour(quint8(target.hour));

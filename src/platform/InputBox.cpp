@@ -21,7 +21,10 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     box.setMinimumWidth(300);
 
     auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel(prompt, &box));
+    auto* label = new QLabel(&box);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(prompt);
+    layout->addWidget(label);
     auto* field = new QLineEdit(defaultText, &box);
     field->setMaxLength(255);
     field->selectAll();

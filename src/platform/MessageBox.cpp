@@ -3,9 +3,12 @@
 #include "platform/Modal.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
 
 namespace platform {
 
@@ -31,11 +34,23 @@ protected:
     }
 };
 
+// Room for a box's text that keeps the box and its buttons on the screen. Qt
+// widens a box up to half the screen, 500 px at most, before wrapping on its
+// own; the rest is for the icon, the buttons, the margins and the title bar.
+QSize textBounds()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {300, 300};
+    return {std::min(screen->size().width() / 2, 500) - 100, screen->availableSize().height() - 160};
+}
+
 int showBox(const QString& text, const QString& caption, int flags)
 {
     QMessageBox box;
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(fitText(text, box.font(), textBounds()));
     box.setIcon((flags & MB_ICONQUESTION) ? QMessageBox::Question
             : (flags & MB_ICONERROR)      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
@@ -66,6 +81,35 @@ int messageBox(const QString& text, const QString& caption, int flags)
 void errorBox(const QString& text)
 {
     messageBox(text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+}
+
+QString fitText(const QString& text, const QFont& font, QSize bounds)
+{
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QFontMetrics metrics(font);
+    const qsizetype mostLines = std::max(1, bounds.height() / metrics.lineSpacing());
+
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(bounds.width());
+        QString shown = laidOut.mid(line.textStart(), line.textLength());
+        if (lines.size() + 1 == mostLines && line.textStart() + line.textLength() < laidOut.size()) {
+            shown = laidOut.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
+            lines << metrics.elidedText(shown, Qt::ElideRight, bounds.width());
+            break;
+        }
+        if (shown.endsWith(QChar::LineSeparator))
+            shown.chop(1);
+        lines << shown;
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 void setBoxAnswerer(BoxAnswerer answerer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -26,6 +28,12 @@ int messageBox(const QString& text, const QString& caption, int flags);
 
 // The "Ошибка" box for the program's own errors.
 void errorBox(const QString& text);
+
+// A text laid out in lines within bounds: wrapped at word boundaries, or
+// anywhere inside a word wider than the bounds, and cut with "…" at the last
+// line that fits. Boxes show their texts so, as plain text, whatever a typed
+// name within them holds.
+QString fitText(const QString& text, const QFont& font, QSize bounds);
 
 // Seam for tests: while set, boxes are not shown; the answerer sees each
 // request and gives the answer.

@@ -194,6 +194,11 @@ void SpinEdit::focusOut(Qt::FocusReason reason)
     // it comes back to the field, which is not left.
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return;
+    clampText();
+}
+
+void SpinEdit::clampText()
+{
     int value = 0;
     if (tryStrToInt(text(), value) && clamped(value) != value)
         setValue(value);

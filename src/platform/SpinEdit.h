@@ -22,6 +22,9 @@ public:
     // Clamps, writes the decimal text and runs OnChange before returning,
     // unless the text stays the same.
     void setValue(int value);
+    // What leaving the field does: a number out of range is written clamped,
+    // running OnChange. Any other text stays.
+    void clampText();
     int MinValue() const { return kMinValue; }
     int maxValue() const { return maxValue_; }
     int increment() const { return kIncrement; }
