@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/AccessibilityBus.h"
 #include "platform/DisplayServer.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
@@ -56,6 +57,9 @@ Application::Application(int& argc, char** argv)
     // never end the program; only the main window's confirmed close does.
     setQuitOnLastWindowClosed(false);
     useQtTranslations(QLocale());
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    guardAccessibilityBus();
+#endif
 }
 
 bool Application::useQtTranslations(const QLocale& locale)

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Reads the running program through AT-SPI, as a screen reader does: the
-names, roles, states and values of the main window's controls; then arms an
-alarm of three seconds through the tree alone and switches off the alarm
-window that comes up."""
+names, roles, states and values of the main window's controls. Asks the
+program's objects for all their properties at once and sends calls short of
+their arguments, as other clients may, and the program must answer each;
+then arms an alarm of three seconds through the tree alone and switches off
+the alarm window that comes up."""
+import os
 import re
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 TIME = re.compile(r'^\d\d:\d\d:\d\d$')
 ALARM_HINT = re.compile(r'^Будильник на \d{1,2}:\d{1,2}:\d{1,2}$')
@@ -177,6 +181,100 @@ def switch_off_alarm_window(app, arm_box, indicator):
     wait_for(lambda: indicator.description == '', 'the indicator still describes an alarm')
 
 
+PROPERTIES = 'org.freedesktop.DBus.Properties'
+ATSPI = 'org.a11y.atspi.'
+# Of each kind, the first few controls of the main window have their
+# properties read.
+READ_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+              pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_SLIDER, pyatspi.ROLE_COMBO_BOX)
+# Calls short of their arguments, with the wrong ones, or to an interface the
+# object lacks, each on the first object of a role (None: the application):
+# the program answers each with a D-Bus error.
+SHORT_CALLS = (
+    (None, PROPERTIES, 'GetAll', None),
+    (None, PROPERTIES, 'Get', None),
+    (None, PROPERTIES, 'Get', "('org.a11y.atspi.Accessible',)"),
+    (None, PROPERTIES, 'Set', "('org.a11y.atspi.Application', 'Id')"),
+    (None, ATSPI + 'Accessible', 'GetChildAtIndex', None),
+    (None, ATSPI + 'Accessible', 'GetChildAtIndex', "('0',)"),
+    (None, ATSPI + 'Application', 'SetId', None),
+    (pyatspi.ROLE_FRAME, ATSPI + 'Component', 'GetExtents', None),
+    (pyatspi.ROLE_PUSH_BUTTON, ATSPI + 'Action', 'DoAction', None),
+    (pyatspi.ROLE_PUSH_BUTTON, ATSPI + 'Action', 'GetName', None),
+    (pyatspi.ROLE_PUSH_BUTTON, ATSPI + 'EditableText', 'DeleteText', '(0, 1)'),
+    (pyatspi.ROLE_TEXT, ATSPI + 'Text', 'GetText', None),
+    (pyatspi.ROLE_TEXT, PROPERTIES, 'Get', "('org.a11y.atspi.Text', 'BoundedRanges')"),
+    (pyatspi.ROLE_SLIDER, PROPERTIES, 'Set', "('org.a11y.atspi.Value', 'CurrentValue')"),
+    (pyatspi.ROLE_SLIDER, ATSPI + 'Value', 'SetCurrentValue', '(4.0,)'),
+)
+
+
+def accessibility_bus():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus', 'GetAddress', None,
+                                GLib.VariantType('(s)'), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+
+def describe(acc, interface, member, arguments):
+    return '%s.%s%s on %s' % (interface, member, arguments or '()', acc.path)
+
+
+def call(bus, acc, interface, member, arguments=None):
+    """Sends the call as it is, arguments given as GVariant text, and returns
+    the program's answer: ('reply', values) or ('error', name)."""
+    message = Gio.DBusMessage.new_method_call(acc.app.bus_name, acc.path, interface, member)
+    if arguments is not None:
+        message.set_body(GLib.Variant.parse(None, arguments, None, None))
+    what = describe(acc, interface, member, arguments)
+    try:
+        answer, _ = bus.send_message_with_reply_sync(message, Gio.DBusSendMessageFlags.NONE, 5000, None)
+    except GLib.Error as error:
+        fail('%s got no answer: %s' % (what, error.message))
+    # The bus itself answers for a program that ended without answering.
+    if answer.get_sender() != acc.app.bus_name:
+        fail('%s got no answer from the program: %s' % (what, answer.get_error_name()))
+    if answer.get_message_type() == Gio.DBusMessageType.ERROR:
+        return 'error', answer.get_error_name()
+    body = answer.get_body()
+    return 'reply', body.unpack() if body else ()
+
+
+def declared_properties(bus, acc):
+    """The AT-SPI interfaces the object declares, each with its properties."""
+    kind, answer = call(bus, acc, 'org.freedesktop.DBus.Introspectable', 'Introspect')
+    if kind != 'reply':
+        fail('%s cannot be introspected: %s' % (acc.path, answer))
+    interfaces = {i.get('name'): [p.get('name') for p in i.iter('property')]
+                  for i in ElementTree.fromstring(answer[0]).iter('interface')}
+    return {name: properties for name, properties in interfaces.items() if name.startswith(ATSPI)}
+
+
+def check_get_all(bus, objects):
+    for acc in objects:
+        interfaces = declared_properties(bus, acc)
+        if not interfaces:
+            fail('%s declares no AT-SPI interface' % acc.path)
+        for interface, properties in interfaces.items():
+            kind, answer = call(bus, acc, PROPERTIES, 'GetAll', "('%s',)" % interface)
+            if kind != 'reply' or sorted(answer[0]) != sorted(properties):
+                fail('GetAll of %s on %s: %s %s, not %s' % (interface, acc.path, kind, answer, properties))
+            for name in properties:
+                got = call(bus, acc, PROPERTIES, 'Get', "('%s', '%s')" % (interface, name))
+                if got != ('reply', (answer[0][name],)):
+                    fail('%s.%s of %s: Get %s, GetAll %s' % (interface, name, acc.path, got, answer[0][name]))
+
+
+def check_short_calls(bus, app, window):
+    for role, interface, member, arguments in SHORT_CALLS:
+        acc = app if role is None else next(find_all(window, role))
+        kind, answer = call(bus, acc, interface, member, arguments)
+        if kind != 'error':
+            fail('%s answered %s' % (describe(acc, interface, member, arguments), answer))
+
+
 def main():
     pyatspi.Registry.registerEventListener(
         lambda e: name_changes.append((e.source.getRole(), e.source.name)),
@@ -190,6 +288,17 @@ def main():
     window = wait_for(lambda: find(app, pyatspi.ROLE_FRAME, 'Звонибор'), 'no main window "Звонибор"')
     clock = check_main_window(window)
     print('ok: main window, clock %s, modes, arm box, fields, sound list, slider' % clock.name)
+
+    bus = accessibility_bus()
+    controls = [acc for role in READ_ROLES for acc in list(find_all(window, role))[:3]]
+    check_get_all(bus, [app, window] + controls)
+    print('ok: GetAll answers what Get does on the program, its window and %d controls' % len(controls))
+    check_short_calls(bus, app, window)
+    try:
+        os.kill(app.get_process_id(), 0)
+    except ProcessLookupError:
+        fail('the program ended')
+    print('ok: %d calls short of their arguments answered with errors' % len(SHORT_CALLS))
 
     before = clock.name
     arm_box, indicator = arm_for_three_seconds(window, clock)

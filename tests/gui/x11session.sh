@@ -43,7 +43,7 @@ start_program() {
     "$1" 2>/dev/null &
     APP=$!
     PIDS+=($APP)
-    MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
+    MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1) || true
     [ -n "$MAIN" ] || fail "main window not shown"
 }
 

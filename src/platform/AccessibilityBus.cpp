@@ -1,0 +1,249 @@
+#include "platform/AccessibilityBus.h"
+
+#include <QtGlobal>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QPointer>
+#include <QXmlStreamReader>
+
+namespace platform {
+
+namespace {
+
+// Qt's bridge serves every accessible object below this path, on a connection
+// of this name to the accessibility bus; the bridge itself is registered at
+// the other path, and the object serving them is a child of it.
+const QString kObjectsPath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString kBridgePath = QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller");
+const QString kBusName = QStringLiteral("a11y");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// What the bridge declares of one AT-SPI interface of an object.
+struct Interface {
+    QHash<QString, QString> methods; // name -> signature of its arguments
+    QHash<QString, bool> properties; // name -> writable
+};
+
+QHash<QString, Interface> parseInterfaces(const QString& introspection)
+{
+    QHash<QString, Interface> interfaces;
+    Interface* interface = nullptr;
+    QString* arguments = nullptr;
+    QXmlStreamReader xml(QLatin1String("<node>") + introspection + QLatin1String("</node>"));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto attributes = xml.attributes();
+        const QString name = attributes.value(QLatin1String("name")).toString();
+        if (xml.name() == QLatin1String("interface")) {
+            interface = &interfaces[name];
+            arguments = nullptr;
+        } else if (interface && xml.name() == QLatin1String("method")) {
+            arguments = &interface->methods[name];
+        } else if (interface && xml.name() == QLatin1String("property")) {
+            interface->properties.insert(
+                name, attributes.value(QLatin1String("access")).contains(QLatin1String("write")));
+            arguments = nullptr;
+        } else if (arguments && xml.name() == QLatin1String("arg")
+            && attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
+            *arguments += attributes.value(QLatin1String("type"));
+        }
+    }
+    return interfaces;
+}
+
+// Read from the introspection data the bridge gives for an object: empty
+// when there is no object at that path. The bridge gives the same data for
+// objects of the same kind, so each is read once.
+QHash<QString, Interface> declaredInterfaces(const QString& introspection)
+{
+    static QHash<QString, QHash<QString, Interface>> read;
+    auto found = read.constFind(introspection);
+    if (found == read.constEnd())
+        found = read.insert(introspection, parseInterfaces(introspection));
+    return *found;
+}
+
+// Stands at the bridge's place on the bus, taken before the bridge comes to
+// register there: a client that learns of the program at once may call
+// before the bridge has finished its start. Every message reaches the bridge
+// only once its arguments are the ones the bridge reads.
+class BridgeGuard : public QDBusVirtualObject {
+public:
+    explicit BridgeGuard(const QDBusConnection& bus)
+        : QDBusVirtualObject(QCoreApplication::instance())
+        , bus_(bus)
+    {
+    }
+
+    QString introspect(const QString& path) const override
+    {
+        return findBridge() ? bridge_->introspect(path) : QString();
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (!findBridge())
+            return false;
+        // Our own calls, which Qt delivers in the process itself while this
+        // guard answers GetAll.
+        if (message.service() == connection.baseService())
+            return bridge_->handleMessage(message, connection);
+        const auto interfaces = declaredInterfaces(bridge_->introspect(message.path()));
+        // Without an object at the path the bridge refuses before reading anything.
+        if (interfaces.isEmpty())
+            return bridge_->handleMessage(message, connection);
+        if (message.interface() == kProperties)
+            return answerProperties(message, connection, interfaces);
+        if (message.interface().startsWith(QLatin1String("org.a11y.atspi."))) {
+            const auto interface = interfaces.constFind(message.interface());
+            if (interface == interfaces.constEnd())
+                return refuse(message, connection, QDBusError::UnknownInterface,
+                    QStringLiteral("The object has no interface %1").arg(message.interface()));
+            // The bridge reads a call named after a property's setter as
+            // that property's Set, with the value third.
+            const QString member = message.member();
+            if (member.startsWith(QLatin1String("Set")) && interface->properties.value(member.mid(3)))
+                return refuse(message, connection, QDBusError::UnknownMethod,
+                    QStringLiteral("%1 is set through %2.Set").arg(member.mid(3), kProperties));
+            // A method takes the arguments it declares; those the bridge
+            // answers without declaring them take none.
+            const QString expected = interface->methods.value(member);
+            if (message.signature() != expected)
+                return refuse(message, connection, QDBusError::InvalidArgs,
+                    QStringLiteral("%1 takes arguments of signature '%2'").arg(member, expected));
+        }
+        return bridge_->handleMessage(message, connection);
+    }
+
+private:
+    // The message counts as handled whether or not its sender is still there.
+    static bool send(const QDBusConnection& connection, const QDBusMessage& answer)
+    {
+        connection.send(answer);
+        return true;
+    }
+
+    static bool refuse(const QDBusMessage& message, const QDBusConnection& connection,
+        QDBusError::ErrorType error, const QString& text)
+    {
+        return send(connection, message.createErrorReply(error, text));
+    }
+
+    // Get, Set and GetAll of a declared property, each with its arguments.
+    bool answerProperties(const QDBusMessage& message, const QDBusConnection& connection,
+        const QHash<QString, Interface>& interfaces)
+    {
+        static const QHash<QString, QString> signatures{{QStringLiteral("Get"), QStringLiteral("ss")},
+            {QStringLiteral("Set"), QStringLiteral("ssv")}, {QStringLiteral("GetAll"), QStringLiteral("s")}};
+        const QString member = message.member();
+        const auto signature = signatures.constFind(member);
+        if (signature == signatures.constEnd())
+            return refuse(message, connection, QDBusError::UnknownMethod,
+                QStringLiteral("%1 has no method %2").arg(kProperties, member));
+        if (message.signature() != *signature)
+            return refuse(message, connection, QDBusError::InvalidArgs,
+                QStringLiteral("%1 takes arguments of signature '%2'").arg(member, *signature));
+        const QList<QVariant> arguments = message.arguments();
+        const QString interfaceName = arguments.at(0).toString();
+        const auto interface = interfaces.constFind(interfaceName);
+        if (interface == interfaces.constEnd())
+            return refuse(message, connection, QDBusError::UnknownInterface,
+                QStringLiteral("The object has no interface %1").arg(interfaceName));
+        if (member == QLatin1String("GetAll"))
+            return answerGetAll(message, connection, interfaceName, interface->properties.keys());
+
+        const QString property = arguments.at(1).toString();
+        const auto writable = interface->properties.constFind(property);
+        if (writable == interface->properties.constEnd())
+            return refuse(message, connection, QDBusError::UnknownProperty,
+                QStringLiteral("%1 has no property %2").arg(interfaceName, property));
+        if (member == QLatin1String("Get"))
+            return bridge_->handleMessage(message, connection);
+        if (!*writable)
+            return refuse(message, connection, QDBusError::PropertyReadOnly,
+                QStringLiteral("%1 is read-only").arg(property));
+        // The bridge answers some values and takes others without a word: it
+        // gets a connection that carries nothing, and the caller its answer
+        // from here.
+        bridge_->handleMessage(message, QDBusConnection(QString()));
+        return send(connection, message.createReply());
+    }
+
+    // Each property as the bridge's own Get gives it.
+    bool answerGetAll(const QDBusMessage& message, const QDBusConnection& connection,
+        const QString& interfaceName, const QStringList& properties)
+    {
+        QVariantMap values;
+        for (const QString& property : properties) {
+            const QDBusMessage answer = getFromBridge(connection, message.path(), interfaceName, property);
+            if (answer.type() == QDBusMessage::ErrorMessage)
+                return send(connection, message.createErrorReply(answer.errorName(), answer.errorMessage()));
+            values.insert(property, qvariant_cast<QDBusVariant>(answer.arguments().value(0)).variant());
+        }
+        return send(connection, message.createReply(QVariant(values)));
+    }
+
+    // The bridge's Get of a property: a call to our own name never leaves the
+    // process, and Qt hands back the bridge's answer.
+    static QDBusMessage getFromBridge(const QDBusConnection& connection, const QString& path,
+        const QString& interfaceName, const QString& property)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            connection.baseService(), path, kProperties, QStringLiteral("Get"));
+        get << interfaceName << property;
+        return connection.call(get);
+    }
+
+    // At the first message: by then the bridge has finished its start.
+    bool findBridge() const
+    {
+        if (!bridge_) {
+            if (QObject* owner = bus_.objectRegisteredAt(kBridgePath))
+                bridge_ = owner->findChild<QDBusVirtualObject*>(QString(), Qt::FindDirectChildrenOnly);
+        }
+        return bridge_;
+    }
+
+    QDBusConnection bus_;
+    mutable QPointer<QDBusVirtualObject> bridge_;
+};
+
+// Qt turns accessibility on once it is connected to the accessibility bus,
+// just before the bridge registers there; a bridge that came first gives up
+// its place all the same.
+class ActivationWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        QDBusConnection bus(kBusName);
+        if (!active || !bus.isConnected())
+            return;
+        QObject* registered = bus.objectRegisteredAt(kObjectsPath);
+        if (dynamic_cast<BridgeGuard*>(registered))
+            return;
+        if (registered)
+            bus.unregisterObject(kObjectsPath);
+        bus.registerVirtualObject(kObjectsPath, new BridgeGuard(bus), QDBusConnection::SubPath);
+    }
+};
+
+} // namespace
+
+void guardAccessibilityBus()
+{
+    static ActivationWatch watch;
+    QAccessible::installActivationObserver(&watch);
+    if (QAccessible::isActive())
+        watch.accessibilityActiveChanged(true);
+}
+
+} // namespace platform
+#endif

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace platform {
+
+// Puts a guard where Qt's AT-SPI bridge serves the program's accessible
+// objects, as soon as Qt is on the accessibility bus and before the bridge
+// registers there. Qt's bridge reads every argument a call should carry
+// without checking that it came, and any client that leaves one out ends the
+// program: org.freedesktop.DBus.Properties.GetAll, with one argument where Get
+// has two, did so up to Qt 6.9.1; a method call short of arguments still
+// does. The guard answers GetAll with what Get gives for each property, turns
+// away with a D-Bus error any call whose arguments differ from what the bridge
+// declares, and hands everything else to the bridge. For the systems where Qt
+// speaks AT-SPI; call once the application object exists.
+void guardAccessibilityBus();
+
+} // namespace platform
