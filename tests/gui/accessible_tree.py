@@ -143,6 +143,31 @@ def check_main_window(window):
     return clock
 
 
+def arm_while_field_out_of_range(window):
+    """Writes -5 into the hours of the time of day, as a screen reader may,
+    which leaves the field as it stands, and ticks the arm box: what is armed
+    is the time that leaving the field shows, hour 0."""
+    fields = time_fields(window, 'Время')
+    editor = find(fields['Часы'], pyatspi.ROLE_TEXT)
+    editor.queryEditableText().setTextContents('-5')
+    wait_for(lambda: editor.queryText().getText(0, -1) == '-5', 'the hours field did not take -5')
+    arm_box = the(window, pyatspi.ROLE_CHECK_BOX, 'Включить звонибор')
+    act(arm_box, 'Toggle')
+    indicator = the(window, pyatspi.ROLE_FRAME, 'Индикатор будильника')
+    wait_for(lambda: ALARM_HINT.match(indicator.description),
+             'arming with -5 in the hours field set no alarm')
+    expected = 'Будильник на 0:%d:%d' % (fields['Минуты'].queryValue().currentValue,
+                                         fields['Секунды'].queryValue().currentValue)
+    if indicator.description != expected or editor.queryText().getText(0, -1) != '0':
+        fail('armed %s with the hours field at "%s", not %s at "0"' % (
+            indicator.description, editor.queryText().getText(0, -1), expected))
+    if not has(arm_box, pyatspi.STATE_CHECKED):
+        fail('the arm box does not read as ticked')
+    act(arm_box, 'Toggle')
+    wait_for(lambda: indicator.description == '', 'unticking the arm box left the alarm set')
+    return expected
+
+
 def arm_for_three_seconds(window, clock):
     act(the(window, pyatspi.ROLE_RADIO_BUTTON, 'Звонибор'), 'Toggle')
     interval = time_fields(window, 'Звонибор')
@@ -300,6 +325,7 @@ def main():
         fail('the program ended')
     print('ok: %d calls short of their arguments answered with errors' % len(SHORT_CALLS))
 
+    print('ok: armed with a field out of range as leaving it shows: %s' % arm_while_field_out_of_range(window))
     before = clock.name
     arm_box, indicator = arm_for_three_seconds(window, clock)
     print('ok: armed through the tree: %s' % indicator.description)
