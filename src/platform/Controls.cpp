@@ -7,6 +7,24 @@
 
 namespace platform {
 
+namespace {
+
+// The tab order of a parent's controls is the focus chain, as they were
+// created; only controls that can take the focus count.
+void moveFocusToSibling(QWidget* from, bool forward)
+{
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->parentWidget() == from->parentWidget() && w->focusPolicy() != Qt::NoFocus && w->isEnabled()
+            && w->isVisible()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 QFont sansFont(int pixelSize, bool bold)
 {
     QFont font(QStringLiteral("Sans Serif"));
@@ -47,11 +65,11 @@ void CheckBox::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+    case Qt::Key_Backtab: break;
     case Qt::Key_Left:
+    case Qt::Key_Up: moveFocusToSibling(this, false); return;
     case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: break;
+    case Qt::Key_Down: moveFocusToSibling(this, true); return;
     default: emit KeyDown();
     }
     QCheckBox::keyPressEvent(event);

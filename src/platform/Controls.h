@@ -27,7 +27,8 @@ QString shortHint(const QWidget* control);
 // change of state, by the user or from code, and never when the state is
 // written unchanged. KeyDown() runs on every key-down that reaches the focused
 // box (auto-repeat included), before the box's own handling; Tab and the arrow
-// keys are left to the window for moving the focus.
+// keys move the focus instead: Right and Down to the next control of the same
+// parent in tab order, Left and Up to the one before, round the end.
 class CheckBox : public QCheckBox {
     Q_OBJECT
 public:
