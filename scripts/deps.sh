@@ -21,8 +21,9 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools libpulse-dev libg
 # that the windows were laid out for.
 RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmviewer fonts-liberation2)
 # What the tests drive the real program with, Qt Multimedia for the sound
-# player that other systems use, which the tests build too, and the
-# formatter whose version the format check follows.
+# player that other systems use, which the tests build too, the formatter
+# whose version the format check follows, and the font that the window tests
+# measure the windows with.
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
