@@ -10,12 +10,14 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QWindow>
 #include <QtTest>
 #include <optional>
@@ -208,6 +210,8 @@ void TestMainWindow::windowsAndFrames()
     QCOMPARE(Form1->TrackBar1->maximum(), 5);
     QCOMPARE(Form1->TrackBar1->value(), 2);
     QCOMPARE(Form1->TrackBar1->pageStep(), 5);
+    QCOMPARE(Form1->TrackBar1->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Form1->TrackBar1), 10);
+    QCOMPARE(Form1->ComboBox1->view()->sizeHintForRow(0), 13);
 
     // Shown centred on the primary screen.
     Form1->show();

@@ -62,8 +62,9 @@ not_green() { ! green_in_tray; }
 wait_for not_green || fail "the arm box did not untick"
 echo "ok: arrow keys move the focus between the boxes in tab order"
 
-# The delay slider at 10,231, 180 wide: its thumb stands at the left end.
-slider() { import -window root -crop "180x20+$((fx + 1 + 10))+$((fy + 21 + 231))" "$SESSION_DIR/$1.png"; }
+# The delay slider at 10,231, 180 wide, its thumb at the left end: the
+# picture of its right end, where a page moves the thumb.
+slider() { import -window root -crop "14x13+$((fx + 1 + 176))+$((fy + 21 + 231))" "$SESSION_DIR/$1.png"; }
 tip_shown() {
     for w in $(xdotool search --onlyvisible --classname zvonibor); do
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
