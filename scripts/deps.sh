@@ -13,19 +13,21 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools libpulse-dev libgl-dev
+BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools libpulse-dev libgl-dev libxcb1-dev
     fonts-dejavu-core fp-utils librsvg2-bin)
-# What the program needs at run time beyond its libraries: a sound server, and
-# a CHM viewer that the desktop opens help.chm with (xchm shows Debian's
-# .htm pages as raw text, kchmviewer renders them).
-RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmviewer)
+# What the program needs at run time beyond its libraries: a sound server, a
+# CHM viewer that the desktop opens help.chm with (xchm shows Debian's .htm
+# pages as raw text, kchmviewer renders them), and the font with the widths
+# that the windows were laid out for.
+RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmviewer fonts-liberation2)
 # What the tests drive the real program with, Qt Multimedia for the sound
-# player that other systems use, which the tests build too, and the
-# formatter whose version the format check follows.
+# player that other systems use, which the tests build too, the formatter
+# whose version the format check follows, and the font that the window tests
+# measure the windows with.
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
-    clang-format-14)
+    clang-format-14 fonts-liberation2)
 
 # Configures and builds one preset of CMakePresets.json; test_preset runs its
 # tests too.

@@ -47,6 +47,7 @@ private slots:
     void armingChecks();
     void firesRingsAndShowsMessage();
     void disarmBeforeTargetNeverFires();
+    void disarmDuringFirstRingEndsRinging();
     void closingMessageWindowDisarms();
     void keyOnArmBoxRearms();
     void trayHintIsCut();
@@ -270,6 +271,21 @@ void TestAlarmRoad::disarmBeforeTargetNeverFires()
     QCOMPARE(firedAt_.size(), 0);
     QVERIFY(player_->played.isEmpty());
     QVERIFY(Form2->isHidden());
+}
+
+// The user unticks the box while the first ring lets pending events run:
+// no repeat starts, so no further ring sounds.
+void TestAlarmRoad::disarmDuringFirstRingEndsRinging()
+{
+    armInterval(5); // 10:20:35
+    tickUntil(at(0, 10, 20, 34, 500));
+    QMetaObject::invokeMethod(
+        Form1->CheckBox1, [] { Form1->CheckBox1->setChecked(false); }, Qt::QueuedConnection);
+    tickUntil(at(0, 10, 20, 36));
+    QCOMPARE(firedAt_.size(), 1);
+    QCOMPARE(player_->played.size(), 1);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->Timer1->Enabled());
 }
 
 void TestAlarmRoad::closingMessageWindowDisarms()

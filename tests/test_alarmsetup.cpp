@@ -203,13 +203,19 @@ void TestAlarmSetup::ringControlsFollowRingBox()
 
 void TestAlarmSetup::delaySliderSetsDelayAndHint()
 {
+    // A key against the end stop moves nothing, yet reports.
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->TrackBar1->setFocus();
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_Left);
+    QCOMPARE(Form1->TrackBar1->value(), 2);
+    QCOMPARE(Form1->TrackBar1->toolTip(), QStringLiteral("Задержка 2 сек."));
+
     Form1->TrackBar1->setValue(4);
     QCOMPARE(Form1->RingDelay, 4);
     QCOMPARE(Form1->TrackBar1->toolTip(), QStringLiteral("Задержка 4 сек."));
 
     // An arrow key jumps from one end to the other.
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
     Form1->TrackBar1->setValue(2);
     Form1->TrackBar1->setFocus();
     QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);

@@ -10,12 +10,14 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QWindow>
 #include <QtTest>
 #include <optional>
@@ -58,6 +60,8 @@ private slots:
     void settingsCommandShowsFullView();
     void stayOnTopInPlace();
     void checkBoxKeyRule();
+    void arrowKeysMoveFocusInTabOrder_data();
+    void arrowKeysMoveFocusInTabOrder();
     void closeAsksAndOnlyYesEnds();
     void questionBoxHasNoEscape();
     void modalBoxLeavesTrayMenuUsable();
@@ -206,6 +210,8 @@ void TestMainWindow::windowsAndFrames()
     QCOMPARE(Form1->TrackBar1->maximum(), 5);
     QCOMPARE(Form1->TrackBar1->value(), 2);
     QCOMPARE(Form1->TrackBar1->pageStep(), 5);
+    QCOMPARE(Form1->TrackBar1->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Form1->TrackBar1), 10);
+    QCOMPARE(Form1->ComboBox1->view()->sizeHintForRow(0), 13);
 
     // Shown centred on the primary screen.
     Form1->show();
@@ -379,6 +385,35 @@ void TestMainWindow::checkBoxKeyRule()
     box->setChecked(false);
     box->setChecked(false);
     QCOMPARE(clickStates, QList<bool>({false}));
+}
+
+void TestMainWindow::arrowKeysMoveFocusInTabOrder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("arm box, right") << "CheckBox1" << int(Qt::Key_Right) << "CheckBox4";
+    QTest::newRow("arm box, down") << "CheckBox1" << int(Qt::Key_Down) << "CheckBox4";
+    QTest::newRow("on top, left") << "CheckBox4" << int(Qt::Key_Left) << "CheckBox1";
+    QTest::newRow("on top, right, round the end") << "CheckBox4" << int(Qt::Key_Right) << "CheckBox1";
+    QTest::newRow("ring box, right") << "CheckBox2" << int(Qt::Key_Right) << "CheckBox3";
+    QTest::newRow("ring box, up, round the end") << "CheckBox2" << int(Qt::Key_Up) << "Button4";
+    QTest::newRow("message box, left") << "CheckBox3" << int(Qt::Key_Left) << "CheckBox2";
+    QTest::newRow("message box, down") << "CheckBox3" << int(Qt::Key_Down) << "ComboBox1";
+}
+
+void TestMainWindow::arrowKeysMoveFocusInTabOrder()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QWidget* box = control(from.toLatin1().constData());
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), control(to.toLatin1().constData()));
 }
 
 void TestMainWindow::closeAsksAndOnlyYesEnds()

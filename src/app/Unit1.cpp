@@ -144,9 +144,10 @@ void TForm1::buildForm()
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
     ComboBox1->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     ComboBox1->setCurrentText(QStringLiteral("Alarm 1"));
+    ComboBox1->setItemHeight(13);
     Button1 = button(
         GroupBox1, "Button1", {176, 15, 17, 20}, QStringLiteral(">>"), QStringLiteral("Прослушать"), true);
-    TrackBar1 = place(new QSlider(Qt::Horizontal, GroupBox1), "TrackBar1", {9, 38, 180, 20});
+    TrackBar1 = place(new platform::TrackBar(10, GroupBox1), "TrackBar1", {9, 38, 180, 20});
     TrackBar1->setFocusPolicy(Qt::ClickFocus);
     TrackBar1->setRange(2, 5);
     TrackBar1->setValue(2);

@@ -9,7 +9,6 @@ class QComboBox;
 class QMenu;
 class QGroupBox;
 class QPushButton;
-class QSlider;
 class QSessionManager;
 class TForm2;
 class TRxClock;
@@ -21,6 +20,7 @@ class RadioButton;
 class RepeatTimer;
 class TrayIcon;
 class SpinEdit;
+class TrackBar;
 } // namespace platform
 
 // The main window: the clock strip, the arm and stay-on-top boxes and the
@@ -61,7 +61,7 @@ public:
     platform::CheckBox* CheckBox2;       // "Звонок": ring on/off
     platform::ComboBox* ComboBox1;       // sound list, or a typed sound name
     QPushButton* Button1;                // ">>": play the chosen sound
-    QSlider* TrackBar1;                  // seconds between rings, 2 to 5
+    platform::TrackBar* TrackBar1;       // seconds between rings, 2 to 5
     QFrame* Bevel1;                      // line between the ring and message rows
     platform::CheckBox* CheckBox3;       // "Сообщение": message window on/off
     QPushButton* Button2;                // "Ввести": enter the message

@@ -105,8 +105,12 @@ void TForm1::RxClock1Alarm()
     RxClock1->AlarmEnabled = false;
     if (CheckBox2->isChecked()) {
         Timer1Timer();
-        Timer1->setInterval(RingDelay * 1000);
-        Timer1->setEnabled(true);
+        // The first ring lets pending events run: a disarm among them ends
+        // the ringing here, before the repeats start.
+        if (CheckBox1->isChecked() && RingArmed) {
+            Timer1->setInterval(RingDelay * 1000);
+            Timer1->setEnabled(true);
+        }
     }
     if (CheckBox3->isChecked())
         Form2->showModeless();

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSlider>
 
 using platform::guarded;
 
@@ -19,9 +18,7 @@ void TForm1::connectRingAction()
     connect(CheckBox2, &QCheckBox::toggled, this, guarded([this] { CheckBox2Click(); }));
     connect(CheckBox2, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox2KeyDown(); }));
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
-    connect(TrackBar1, &QSlider::valueChanged, this, guarded([this] { TrackBar1Change(); }));
-    // A click on the thumb reports too, also when it does not move it.
-    connect(TrackBar1, &QSlider::sliderReleased, this, guarded([this] { TrackBar1Change(); }));
+    connect(TrackBar1, &platform::TrackBar::Change, this, guarded([this] { TrackBar1Change(); }));
     connect(Timer1, &platform::RepeatTimer::OnTimer, this, guarded([this] { Timer1Timer(); }));
 }
 

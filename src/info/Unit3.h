@@ -6,11 +6,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-// The program's maker, as the about window shows them.
+// The program's maker, as the about window shows them: short enough for the
+// window's right column, about 100 pixels wide.
 namespace about {
-inline const QString kAuthor = QStringLiteral("Команда Звонибора");
-inline const QString kRightsHolder = QStringLiteral("© 2026 Команда Звонибора");
-inline const QString kHomePage = QStringLiteral("https://zvonibor.example/");
+inline const QString kAuthor = QStringLiteral("Авторы Звонибора");
+inline const QString kRightsHolder = QStringLiteral("© 2026 Авторы");
+inline const QString kHomePage = QStringLiteral("https://zvon.example");
 } // namespace about
 
 // The about window.

@@ -1,15 +1,69 @@
 #include "platform/Controls.h"
 
 #include <QAbstractItemView>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QWindow>
 
 namespace platform {
 
+namespace {
+
+// The thumb's length, and the band beside the thumb counted as the channel,
+// where Qt's styles count only the few pixels of the drawn groove.
+class TrackBarStyle : public QProxyStyle {
+public:
+    explicit TrackBarStyle(int thumbLength)
+        : thumbLength_(thumbLength)
+    {
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SliderLength)
+            return thumbLength_;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+        const QPoint& pos, const QWidget* widget) const override
+    {
+        const SubControl hit = QProxyStyle::hitTestComplexControl(control, option, pos, widget);
+        if (control != CC_Slider || hit == SC_SliderHandle)
+            return hit;
+        const QRect thumb = subControlRect(control, option, SC_SliderHandle, widget);
+        return pos.y() >= thumb.top() && pos.y() <= thumb.bottom() ? SC_SliderGroove : hit;
+    }
+
+private:
+    int thumbLength_;
+};
+
+// The tab order of a parent's controls is the focus chain, as they were
+// created; only controls that can take the focus count.
+void moveFocusToSibling(QWidget* from, bool forward)
+{
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->parentWidget() == from->parentWidget() && w->focusPolicy() != Qt::NoFocus && w->isEnabled()
+            && w->isVisible()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 QFont sansFont(int pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))
+        ? QStringLiteral("Liberation Sans")
+        : QStringLiteral("Sans Serif");
+    QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -47,11 +101,11 @@ void CheckBox::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+    case Qt::Key_Backtab: break;
     case Qt::Key_Left:
+    case Qt::Key_Up: moveFocusToSibling(this, false); return;
     case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: break;
+    case Qt::Key_Down: moveFocusToSibling(this, true); return;
     default: emit KeyDown();
     }
     QCheckBox::keyPressEvent(event);
@@ -90,6 +144,12 @@ bool ComboBox::event(QEvent* event)
     return QComboBox::event(event);
 }
 
+void ComboBox::setItemHeight(int height)
+{
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, QSize(0, height), Qt::SizeHintRole);
+}
+
 void ComboBox::complete(const QString& typed)
 {
     // Only when text was added at the end; deleting never completes.
@@ -105,6 +165,22 @@ void ComboBox::complete(const QString& typed)
             return;
         }
     }
+}
+
+TrackBar::TrackBar(int thumbLength, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent)
+{
+    auto* style = new TrackBarStyle(thumbLength);
+    style->setParent(this);
+    setStyle(style);
+    connect(this, &QSlider::valueChanged, this, &TrackBar::Change);
+    connect(this, &QSlider::actionTriggered, this, [this](int action) {
+        // The position is already held within range here, the value not yet
+        // set: equal, the step moves nothing and no valueChanged follows.
+        if (action != SliderMove && action != SliderNoAction && sliderPosition() == value())
+            emit Change();
+    });
+    connect(this, &QSlider::sliderReleased, this, &TrackBar::Change);
 }
 
 void setStaysOnTop(QWidget* window, bool onTop)

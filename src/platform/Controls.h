@@ -4,13 +4,15 @@
 #include <QComboBox>
 #include <QFont>
 #include <QRadioButton>
+#include <QSlider>
 
 class QWidget;
 
 namespace platform {
 
-// The desktop's sans-serif at a given pixel height (the forms' 8, 10 and
-// 12 point fonts at 96 dpi).
+// The sans-serif that the forms were laid out for, at a given pixel height
+// (their 8, 10 and 12 point fonts at 96 dpi): Liberation Sans, which has the
+// widths of the usual Windows sans-serif, or else the desktop's own.
 QFont sansFont(int pixelSize, bool bold = false);
 
 // Fills a widget's background with a colour of its own.
@@ -27,7 +29,8 @@ QString shortHint(const QWidget* control);
 // change of state, by the user or from code, and never when the state is
 // written unchanged. KeyDown() runs on every key-down that reaches the focused
 // box (auto-repeat included), before the box's own handling; Tab and the arrow
-// keys are left to the window for moving the focus.
+// keys move the focus instead: Right and Down to the next control of the same
+// parent in tab order, Left and Up to the one before, round the end.
 class CheckBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -59,6 +62,9 @@ class ComboBox : public QComboBox {
 public:
     ComboBox(const QStringList& items, QWidget* parent);
 
+    // The height of each entry of the drop-down list.
+    void setItemHeight(int height);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -66,6 +72,19 @@ private:
     void complete(const QString& typed);
 
     QString before_;
+};
+
+// A horizontal slider that behaves as a track bar: a click anywhere in the
+// band beside the thumb, as high as the thumb, pages towards the click; and
+// Change() reports every movement and also what moves nothing: a click on
+// the thumb, and a step or page key against an end stop.
+class TrackBar : public QSlider {
+    Q_OBJECT
+public:
+    TrackBar(int thumbLength, QWidget* parent);
+
+signals:
+    void Change();
 };
 
 // Keeps a top-level window above others, or releases it, in place: the

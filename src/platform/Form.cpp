@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Error.h"
 #include "platform/Modal.h"
+#include "platform/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,11 +24,15 @@ public:
 Form::Form(const QString& caption, QSize clientSize, Buttons buttons, QAccessible::Role role)
     : QWidget(nullptr)
     , role_(role)
+    , buttons_(buttons)
 {
     provideAccessible<Form, FormInterface>();
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A secondary window is a dialog of the program: the window manager
+    // keeps it above the main window, which matters most while it is modal.
+    const bool main = buttons == Buttons::MinimiseAndClose;
+    Qt::WindowFlags flags = (main ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (buttons == Buttons::MinimiseAndClose)
+    if (main)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(caption);
@@ -57,15 +62,23 @@ void Form::showModeless()
 
 void Form::setVisible(bool visible)
 {
-    if (visible && isHidden())
-        FormShow();
     if (visible && !shownBefore_) {
         shownBefore_ = true;
+        // The window manager frames the window only once it is shown, too
+        // late for centring the frame: it tells the frame beforehand. Until
+        // then the position is the client area's.
         const QSize screen = primaryScreenSize();
-        const QSize outer = frameGeometry().size();
-        move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+        const QMargins frame = expectedFrame(this);
+        const QSize outer = size().grownBy(frame);
+        move((screen.width() - outer.width()) / 2 + frame.left(),
+            (screen.height() - outer.height()) / 2 + frame.top());
     }
+    const bool appearing = visible && isHidden();
+    if (appearing)
+        FormShow();
     QWidget::setVisible(visible);
+    if (appearing && buttons_ == Buttons::CloseOnly)
+        skipTaskbar(this);
 }
 
 QSize primaryScreenSize()

@@ -5,11 +5,14 @@
 
 namespace platform {
 
-// A top-level window with a fixed client size and a single frame, centred on
-// the primary screen at its first showing and left where it was afterwards.
+// A top-level window with a fixed client size and a single frame, its frame
+// centred on the primary screen at its first showing and left where it was
+// afterwards.
 class Form : public QWidget {
     Q_OBJECT
 public:
+    // The main window can be minimised; a secondary window has the close
+    // button only and no task-bar entry of its own.
     enum class Buttons { CloseOnly, MinimiseAndClose };
 
     // The role tells screen readers what kind of window it is: a main
@@ -38,6 +41,7 @@ protected:
 
 private:
     QAccessible::Role role_;
+    Buttons buttons_;
     bool shownBefore_ = false;
 };
 

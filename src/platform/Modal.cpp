@@ -1,6 +1,8 @@
 #include "platform/Modal.h"
 
+#include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/WindowManager.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,12 +11,15 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace platform {
 
 namespace {
 
 QList<QWidget*> g_modals;
+
+void bringToFront(QWidget* window);
 
 // Ends a modal loop when its window hides.
 class QuitOnHide : public QObject {
@@ -36,8 +41,12 @@ private:
     QEventLoop& loop_;
 };
 
-// Swallows the user's input to the given windows. They keep their look,
-// unlike disabled ones, as a modal box only makes the others wait.
+// Keeps the given windows as they are while a modal window is open: their
+// input is swallowed (they keep their look, unlike disabled ones, as a modal
+// box only makes the others wait); the window manager's requests to close,
+// minimise or maximise them are refused or undone; and activating one of them
+// hands the activation back to the modal window. The program's own changes
+// to them, such as the tray menu's commands, go on.
 class InputBlocker : public QObject {
 public:
     explicit InputBlocker(QList<QPointer<QWidget>> windows)
@@ -48,6 +57,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The window manager's close reaches the native window first, and
+        // there it would end the window even while its widget refuses.
+        if (event->type() == QEvent::Close) {
+            if (!event->spontaneous()
+                || !std::any_of(windows_.cbegin(), windows_.cend(),
+                    [watched](const QPointer<QWidget>& w) { return w && w->windowHandle() == watched; }))
+                return false;
+            event->ignore();
+            return true;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !windows_.contains(widget->window()))
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -57,16 +79,32 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::ContextMenu: break;
+        case QEvent::ContextMenu: return true;
+        case QEvent::WindowStateChange:
+            if (!event->spontaneous() || !widget->isWindow())
+                return false;
+            widget->setWindowState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+            bringToFront(currentModal());
+            return true;
+        case QEvent::WindowActivate:
+            if (widget->isWindow())
+                bringToFront(currentModal());
+            return false;
         default: return false;
         }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && windows_.contains(widget->window());
     }
 
 private:
     QList<QPointer<QWidget>> windows_;
 };
+
+void bringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+}
 
 bool isProgramWindow(const QWidget* w)
 {
@@ -77,31 +115,39 @@ bool isProgramWindow(const QWidget* w)
 
 void execModal(QWidget* window)
 {
-    // Kept above the window that was active, as a dialog of it.
-    QWidget* owner = QApplication::activeWindow();
+    // A dialog of the whole program rather than of one window: the window
+    // manager keeps it above all of the program's windows.
     window->setWindowModality(Qt::NonModal);
     window->winId();
-    if (owner && owner != window && owner->isVisible())
-        window->windowHandle()->setTransientParent(owner->windowHandle());
+    window->windowHandle()->setTransientParent(nullptr);
 
     QList<QPointer<QWidget>> waiting;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != window && w->isVisible() && isProgramWindow(w))
             waiting << w;
+    // Above the waiting windows also when one of them stays on top.
+    const bool onTop = !(window->windowFlags() & Qt::WindowStaysOnTopHint)
+        && std::any_of(waiting.cbegin(), waiting.cend(),
+            [](const QPointer<QWidget>& w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; });
+    if (onTop)
+        setStaysOnTop(window, true);
     InputBlocker blocker(waiting);
     qApp->installEventFilter(&blocker);
     g_modals << window;
     const auto restore = qScopeGuard([&] {
         g_modals.removeOne(window);
         qApp->removeEventFilter(&blocker);
+        if (onTop)
+            setStaysOnTop(window, false);
     });
 
     QEventLoop loop;
     QuitOnHide quitOnHide(loop);
     window->installEventFilter(&quitOnHide);
     window->show();
-    window->raise();
-    window->activateWindow();
+    skipTaskbar(window);
+    markModal(window);
+    bringToFront(window);
     if (window->isVisible())
         loop.exec();
     window->removeEventFilter(&quitOnHide);

@@ -11,7 +11,9 @@ namespace platform {
 
 // The program's icon in the desktop's notification area, for the whole run.
 // A left click raises OnClick; a right click opens the menu and nothing else.
-// When no notification area is there yet, the icon docks once one appears.
+// Both act at the release, and only on a release that follows a press on the
+// icon; the menu opens where the mouse is at the release. When no
+// notification area is there yet, the icon docks once one appears.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +36,14 @@ public:
 signals:
     void OnClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QSystemTrayIcon* icon_;
     QList<QIcon> icons_;
+    QMenu* menu_;
+    Qt::MouseButtons pressed_;
     QString hint_;
 };
 

@@ -17,17 +17,7 @@ start_recording "$SESSION_DIR/rings.raw"
 start_program "$BIN"
 main=$MAIN
 # The tray host comes after the program: the icon must dock all the same.
-trayer --edge bottom --align right --SetDockType true --widthtype pixel --width 100 --height 24 &
-PIDS+=($!)
-
-tray_icon() {
-    for w in $(xdotool search --classname zvonibor); do
-        [ "$w" = "$main" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$WIDTH" -le 32 ] && xwininfo -id "$w" | grep -q IsViewable && { echo "$w $X $Y $WIDTH"; return 0; }
-    done
-    return 1
-}
+start_tray
 wait_for tray_icon >/dev/null || fail "no icon in the notification area"
 read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
 green_in_tray() {
@@ -83,15 +73,7 @@ echo "ok: three rings five seconds apart, none after Выключить"
 # "Справка" in the tray menu hands help.chm to the desktop, which opens it in
 # its CHM viewer, titled with the help's own title.
 xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
-menu_shown() {
-    for w in $(xdotool search --onlyvisible --classname zvonibor); do
-        [ "$w" = "$main" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$HEIGHT" -gt 100 ] && return 0
-    done
-    return 1
-}
-wait_for menu_shown || fail "right click did not open the menu"
+wait_for tray_menu >/dev/null || fail "right click did not open the menu"
 xdotool key Down Down Down Return
 viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1)
 [ -n "$viewer" ] || fail "Справка did not open the help in a viewer"

@@ -58,6 +58,33 @@ choose_interval() {
 
 question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
 
+# A tray host in the bottom-left corner of the screen.
+start_tray() {
+    trayer --edge bottom --align left --SetDockType true --widthtype pixel --width 100 --height 24 &
+    PIDS+=($!)
+}
+
+# The program's icon in the tray host, as "window x y size".
+tray_icon() {
+    for w in $(xdotool search --classname zvonibor); do
+        [ "$w" = "$MAIN" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -le 32 ] && xwininfo -id "$w" | grep -q IsViewable && { echo "$w $X $Y $WIDTH"; return 0; }
+    done
+    return 1
+}
+
+# The tray menu when it is open, as "window x y": the program's one window
+# that the window manager does not frame and that is taller than a tool tip.
+tray_menu() {
+    for w in $(xdotool search --onlyvisible --classname zvonibor); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        [ "$HEIGHT" -gt 100 ] && { echo "$w $X $Y"; return 0; }
+    done
+    return 1
+}
+
 # Closes the main window the way its close button does, answers Yes, and
 # checks that the program ends with code 0.
 quit_with_yes() {

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The real program as the desktop shows it, under openbox with a tray host:
+# the frame centred at the first showing, the windows at their sizes, the
+# arrow keys moving the focus, the delay slider's channel and end stops,
+# one task-bar entry, the tray icon acting at the release, and a modal window
+# that keeps the program's other windows from changing.
+set -euo pipefail
+BIN=$(realpath "$1")
+. "$(dirname "$0")/x11session.sh"
+start_session
+start_tray
+
+start_program "$BIN"
+main=$MAIN
+wait_for tray_icon >/dev/null || fail "no icon in the notification area"
+read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+
+client() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
+frame() {
+    local x y w h l r t b
+    read -r x y w h <<<"$(client "$1")"
+    IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | cut -d= -f2)"
+    echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+viewable() { xwininfo -id "$1" | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
+state_has() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
+# The program's windows that a task bar lists.
+taskbar() {
+    for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+        [ "$(xprop -id "$w" _NET_WM_PID | awk '{print $NF}')" = "$APP" ] || continue
+        state_has "$w" _NET_WM_STATE_SKIP_TASKBAR || printf '%d\n' "$w"
+    done
+}
+
+# The frame, title bar included, centred on the 1024x768 screen.
+read -r fx fy fw fh <<<"$(frame "$main")"
+[ $(( (2 * fx + fw - 1024) ** 2 <= 4 && (2 * fy + fh - 768) ** 2 <= 4 )) = 1 ] \
+    || fail "frame $fw x $fh at $fx,$fy is not centred"
+[ "$(client "$main" | cut -d' ' -f3-)" = "200 290" ] || fail "main window $(client "$main")"
+[ "$(taskbar)" = "$main" ] || fail "task bar entries: $(taskbar)"
+echo "ok: frame centred, 200x290, the main window's task-bar entry alone"
+
+# A press that ends off a box focuses it without ticking it.
+focus_box() {
+    xdotool mousemove --window "$main" "$1" "$2" mousedown 1 mousemove --window "$main" 195 "$2" mouseup 1
+}
+# The arm box's Right reaches "Поверх всех": Space then keeps the window on top.
+focus_box 16 68
+xdotool key Right space
+wait_for state_has "$main" _NET_WM_STATE_ABOVE || fail "Right from the arm box did not reach Поверх всех"
+# ... whose Left goes back: Space there arms, and the tray picture turns green.
+green_in_tray() {
+    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$SESSION_DIR/icon.png"
+    [ "$(convert "$SESSION_DIR/icon.png" -alpha off txt:- | grep -c -i '#00FF00')" -gt 20 ]
+}
+xdotool key space Left space
+wait_for green_in_tray || fail "Left from Поверх всех did not reach the arm box"
+state_has "$main" _NET_WM_STATE_ABOVE && fail "Space on Поверх всех did not untick it"
+xdotool key space
+not_green() { ! green_in_tray; }
+wait_for not_green || fail "the arm box did not untick"
+echo "ok: arrow keys move the focus between the boxes in tab order"
+
+# The delay slider at 10,231, 180 wide, its thumb at the left end: the
+# picture of its right end, where a page moves the thumb.
+slider() { import -window root -crop "14x13+$((fx + 1 + 176))+$((fy + 21 + 231))" "$SESSION_DIR/$1.png"; }
+tip_shown() {
+    for w in $(xdotool search --onlyvisible --classname zvonibor); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        [ "$HEIGHT" -lt 40 ] && [ "$WIDTH" -gt 40 ] && return 0
+    done
+    return 1
+}
+# No hint before its first notification: a pointer resting on it shows none.
+xdotool mousemove --window "$main" 100 248 sleep 1.5
+tip_shown && fail "the slider has a hint before any change"
+# A click on the ticks' row focuses it and moves nothing; Left at 2 is an end
+# stop, yet it sets the hint.
+xdotool click 1 key Left mousemove_relative 2 0
+wait_for tip_shown || fail "Left at the end stop set no hint"
+# A click a few pixels below the groove, beside the thumb, pages to 5.
+no_tip() { ! tip_shown; }
+xdotool mousemove 600 10
+wait_for no_tip || fail "the hint stays"
+slider before
+xdotool mousemove --window "$main" 150 241 click 1
+moved() { slider now; ! compare -metric AE "$SESSION_DIR/before.png" "$SESSION_DIR/now.png" null: 2>/dev/null; }
+wait_for moved || fail "a click in the channel's band beside the thumb did not page"
+echo "ok: the slider's end stop reports, its whole band beside the thumb pages"
+
+# Armed for 3 s and hidden in the tray: the alarm window comes up, and the
+# task bar lists nothing of the program.
+choose_interval 3
+xdotool mousemove --window "$main" 16 68 click 1
+wait_for green_in_tray || fail "not armed"
+xdotool windowminimize "$main"
+wait_for hidden "$main" || fail "minimise did not hide the window"
+[ -z "$(taskbar)" ] || fail "task bar entries while hidden: $(taskbar)"
+alarm=$(timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
+[ -n "$alarm" ] || fail "no alarm window"
+wait_for state_has "$alarm" _NET_WM_STATE_SKIP_TASKBAR || fail "the alarm window has a task-bar entry"
+[ -z "$(taskbar)" ] || fail "task bar entries while hidden: $(taskbar)"
+echo "ok: one task-bar entry, none while hidden, none for the alarm window"
+
+# Holding the left button on the icon shows nothing yet; the release does.
+# Qt may give the main window a new native window as it shows it again: it is
+# looked up by its title.
+main_shown() { main=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$main" ]; }
+xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) mousedown 1 sleep 1
+main_shown && fail "the press on the icon showed the window"
+xdotool mouseup 1
+wait_for main_shown || fail "the release on the icon did not show the window"
+[ "$(taskbar)" = "$main" ] || fail "task bar entries: $(taskbar)"
+# The right button opens the menu at the release, where the mouse is then.
+xdotool mousedown 3 sleep 1
+tray_menu >/dev/null && fail "the press opened the menu"
+xdotool mousemove_relative 3 0 mouseup 3
+wait_for tray_menu >/dev/null || fail "the release did not open the menu"
+read -r _ menu_x _ <<<"$(tray_menu)"
+[ "$menu_x" = $((icon_x + icon_size / 2 + 3)) ] || fail "menu at $menu_x, the release at $((icon_x + icon_size / 2 + 3))"
+echo "ok: the tray icon acts at the release"
+
+# "О программе": the about window at its size, off the task bar, transient.
+xdotool key Down Down Down Down Return
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+[ -n "$about" ] || fail "no about window"
+[ "$(client "$about" | cut -d' ' -f3-)" = "300 100" ] || fail "about window $(client "$about")"
+state_has "$about" _NET_WM_STATE_SKIP_TASKBAR || fail "the about window has a task-bar entry"
+xprop -id "$about" WM_TRANSIENT_FOR | grep -q 'window id' || fail "the about window is transient for nothing"
+echo "ok: about window 300x100, off the task bar, transient"
+
+# While it is open, the other windows' close, minimise and activation change
+# nothing, and it stays above them.
+active() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
+above() {
+    xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done \
+        | awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia > ib) }'
+}
+modal_in_front() { main_shown && [ "$(active)" = "$1" ] && above "$1" "$main" && above "$1" "$alarm"; }
+still() {
+    local modal=$1
+    main_shown || fail "no main window"
+    wmctrl -i -c "$main"
+    wmctrl -i -c "$alarm"
+    xdotool windowminimize "$main"
+    sleep 1
+    [ "$(xdotool search --onlyvisible --name '^Подтверждение$' | grep -vc "^$modal\$")" = 0 ] \
+        || fail "closing the main window asked"
+    main_shown || fail "the main window was minimised"
+    viewable "$alarm" || fail "the alarm window was closed"
+    green_in_tray || fail "the alarm was switched off"
+    xdotool windowactivate "$main"
+    sleep 0.5
+    wait_for modal_in_front "$modal" || fail "activating the main window put it above the modal window"
+    read -r mx my _ <<<"$(frame "$main")"
+    xdotool mousemove $((mx + 60)) $((my + 8)) click 1 sleep 0.5
+    wait_for modal_in_front "$modal" || fail "a click on the main window's title put it above the modal window"
+}
+still "$about"
+xdotool key Return
+wait_for hidden "$about" || fail "Enter did not close the about window"
+echo "ok: about window: the others refuse close, minimise and activation; it stays in front"
+
+# The same for a message box: the question on closing the main window.
+main_shown || fail "no main window"
+wmctrl -i -c "$main"
+wait_for question >/dev/null || fail "closing did not ask"
+box=$(question)
+still "$box"
+xdotool key Tab space
+wait_for hidden "$box" || fail "No did not close the question"
+echo "ok: question box: the same"
+
+xdotool windowactivate --sync "$alarm"
+xdotool key Return
+wait_for not_green || fail "Выключить did not switch the alarm off"
+main_shown || fail "no main window"
+MAIN=$main
+quit_with_yes
+echo "ok: ended with code 0"
