@@ -95,7 +95,7 @@ QByteArray riff(const QByteArray& chunks)
 
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
-    void playAsync(const QString& path) override { played << path; }
+    void playAsync(const QString& path, platform::IfUnplayable) override { played << path; }
 };
 
 } // namespace
@@ -391,8 +391,8 @@ void TestSound::installedPlayerTakesRequests()
 {
     RecordingPlayer fake;
     platform::installSoundPlayer(&fake);
-    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"));
-    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"));
+    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"), platform::IfUnplayable::Silence);
+    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"), platform::IfUnplayable::PlayTone);
     platform::installSoundPlayer(nullptr);
     QCOMPARE(fake.played, QStringList(2, QStringLiteral("wav\\Alarm 3.wav")));
 
@@ -447,7 +447,7 @@ void TestSound::realPlayerWithoutSoundServer()
     QElapsedTimer clock;
     for (const QString& request : {path, QStringLiteral(ALARM_SOUND), path}) {
         clock.start();
-        platform::soundPlayer().playAsync(request);
+        platform::soundPlayer().playAsync(request, platform::IfUnplayable::PlayTone);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         clock.start();
         runEventsFor(10);
