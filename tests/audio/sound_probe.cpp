@@ -104,8 +104,8 @@ int serve(int argc, char** argv)
             const QString path = line.section(u' ', 1);
             const qint64 at = now();
             if (command == QLatin1String("quit"))
-                app.quit();
-            else if (command == QLatin1String("play"))
+                return app.quit();
+            if (command == QLatin1String("play"))
                 platform::soundPlayer().playAsync(path, platform::IfUnplayable::Silence);
             else if (command == QLatin1String("ring"))
                 platform::soundPlayer().playAsync(path, platform::IfUnplayable::PlayTone);
