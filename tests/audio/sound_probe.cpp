@@ -20,10 +20,9 @@
 //       its players ask for. Prints "MS BYTES" as data arrive: their time and
 //       the size of RECORDING then. Runs until killed.
 //
-//   sound_probe silence RECORDING ARRIVALS MS
-//       ARRIVALS being what record printed: prints how long after MS the
-//       last sound that arrived was, as "heard until N ms", or "heard nothing
-//       after" when all after MS was silent, and "heard nothing" when all was.
+//   sound_probe heard RECORDING ARRIVALS MS
+//       ARRIVALS being what record printed: prints "FROM UNTIL" for each
+//       stretch of sound, the times its first and last 5 ms arrived, less MS.
 //
 //   sound_probe check RECORDING PATH@MS...
 //       RECORDING is raw signed 16-bit mono 44100 Hz audio. Each PATH@MS is one
@@ -335,10 +334,10 @@ Heard follow(const Signal& rec, const Signal& ref, size_t onset, size_t length)
     return heard;
 }
 
-// When sound arrived from record, relative to MS: "heard FROM UNTIL", the
-// arrival times of the first and the last 5 ms that were not quiet, or
-// "heard nothing".
-int silence(int argc, char** argv)
+// When sound arrived from record, relative to MS: a line "FROM UNTIL" for
+// each stretch of it, the arrival times of its first and last 5 ms that were
+// not quiet; stretches apart by less than 20 ms of quiet are one.
+int heard(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -356,23 +355,28 @@ int silence(int argc, char** argv)
             arrivals.emplace_back(fields[0].toLongLong(), fields[1].toLongLong());
     }
     const qint64 asked = args[2].toLongLong();
-    std::optional<qint64> first, last;
     const size_t w = ms(5);
+    std::optional<std::pair<qint64, qint64>> stretch;
+    size_t quiet = 0;
     auto arrival = arrivals.begin();
     for (size_t at = 0; at + w <= rec->size(); at += w) {
         while (arrival != arrivals.end() && arrival->second < qint64(2 * (at + w)))
             ++arrival;
         if (arrival == arrivals.end())
             break;
-        if (rms(*rec, at, at + w) > kQuiet) {
-            first = first.value_or(arrival->first - asked);
-            last = arrival->first - asked;
+        if (rms(*rec, at, at + w) <= kQuiet) {
+            if (stretch && ++quiet == 4) {
+                out << stretch->first << ' ' << stretch->second << Qt::endl;
+                stretch.reset();
+            }
+            continue;
         }
+        quiet = 0;
+        const qint64 when = arrival->first - asked;
+        stretch = std::pair{stretch ? stretch->first : when, when};
     }
-    if (last)
-        out << "heard " << *first << ' ' << *last << Qt::endl;
-    else
-        out << "heard nothing" << Qt::endl;
+    if (stretch)
+        out << stretch->first << ' ' << stretch->second << Qt::endl;
     return 0;
 }
 
@@ -487,10 +491,10 @@ int main(int argc, char** argv)
         return tone(argv[2]);
     if (mode == "record" && argc == 4)
         return record(argv[2], argv[3]);
-    if (mode == "silence")
-        return silence(argc, argv);
+    if (mode == "heard")
+        return heard(argc, argv);
     std::fprintf(stderr,
-        "usage: %s serve | tone WAV | record SINK RECORDING | silence RECORDING ARRIVALS MS"
+        "usage: %s serve | tone WAV | record SINK RECORDING | heard RECORDING ARRIVALS MS"
         " | check RECORDING PATH@MS...\n",
         argv[0]);
     return 2;

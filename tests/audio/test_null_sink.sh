@@ -108,13 +108,14 @@ play() { ask play "$1"; }
 # Ends the probe and checks that it ends with code 0 within a second; $1 says
 # what it was doing.
 end_probe() {
-    local start
+    local start took
     start=$(date +%s%N)
     echo quit >&3
     exec 3>&-
-    for _ in $(seq 100); do kill -0 "$PROBE_PID" 2>/dev/null || break; sleep 0.01; done
+    while kill -0 "$PROBE_PID" 2>/dev/null && [ $(($(date +%s%N) - start)) -le 1000000000 ]; do sleep 0.01; done
+    took=$((($(date +%s%N) - start) / 1000000))
     kill -0 "$PROBE_PID" 2>/dev/null && fail "the player's process did not end within a second of quit, $1"
-    echo "ended $((($(date +%s%N) - start) / 1000000)) ms after quit, $1"
+    echo "ended $took ms after quit, $1"
     wait "$PROBE_PID" || fail "the player's process ended with $?, $1"
 }
 # Waits until the probe has logged every request.
@@ -329,19 +330,22 @@ echo "ok: the burst took no thread and at most two connections, and its last req
 echo "--- with the sink at its own latency, a sound cut off is silent within 50 ms"
 # No recorder asks for a short latency here: the probe records without asking
 # for any, and the silent stream asks for the sink's longest. A sound that
-# starts then may wait for the sink's next wake-up, up to 2 s away; cut off
+# starts then may wait for the sink's next wake-up, up to 2 s away. Cut off
 # before or after it is heard, nothing of it may come later than 50 ms after
-# the request that cuts it off. That request is for silence, so what comes
-# after it is the cut-off sound's alone.
+# the request that cuts it off. That request is for silence, or, once the
+# sound is heard, for 0.3 s of silence and then the tone, which must come on
+# time: the sink may not fall back to its own latency in between.
 sink_latency_ms() {
     pactl list sinks | awk '$1 == "Name:" { spk = $2 == "spk" } spk && $1 == "Latency:" { print int($5 / 1000) }'
 }
 arrived() { [ -s "$1.arrivals" ] && [ "$(tail -n1 "$1.arrivals" | cut -d' ' -f1)" -ge "$2" ]; }
-heard() { [ "$("$PROBE" silence "$1" "$1.arrivals" "$2" | cut -d' ' -f2)" != nothing ]; }
+heard() { "$PROBE" heard "$1" "$1.arrivals" "$2"; }
 LONG=$WORK/long.wav
 SILENT=$WORK/silent.wav
+LATE_TONE="$WORK/late tone.wav"
 sox -n -r 44100 -c 1 -b 16 "$LONG" synth 4 sine 500 vol 0.5
 sox -n -r 44100 -c 1 -b 16 "$SILENT" trim 0 1
+sox "$TONE" "$LATE_TONE" pad 0.3 0
 for cut in 0.1 0.3 0.6 heard; do
     for _ in $(seq 100); do [ "$(sink_latency_ms)" -ge 1000 ] && break; sleep 0.1; done
     [ "$(sink_latency_ms)" -ge 1000 ] || fail "the sink is not at its own latency: $(sink_latency_ms) ms"
@@ -353,23 +357,30 @@ for cut in 0.1 0.3 0.6 heard; do
     play "$LONG"
     if [ "$cut" = heard ]; then
         asked=$(request 1 | sed 's/.*@//')
-        for _ in $(seq 100); do heard "$REC" "$asked" && break; sleep 0.05; done
+        for _ in $(seq 100); do [ -n "$(heard "$REC" "$asked")" ] && break; sleep 0.05; done
         sleep 0.5
+        play "$LATE_TONE"
     else
         sleep "$cut"
+        play "$SILENT"
     fi
-    play "$SILENT"
     asked=$(request 1 | sed 's/.*@//')
-    for _ in $(seq 100); do arrived "$REC" $((asked + 300)) && break; sleep 0.05; done
+    for _ in $(seq 100); do arrived "$REC" $((asked + 1500)) && break; sleep 0.05; done
     stop "$RECORDER"
-    read -r _ from until <<<"$("$PROBE" silence "$REC" "$REC.arrivals" "$asked")"
-    echo "cut off ${cut/heard/once heard}: heard $from${until:+ to $until ms from the cut}"
-    if [ "$from" = nothing ]; then
-        [ "$cut" != heard ] || fail "the sound was never heard"
-    else
-        [ "$until" -le 50 ] || fail "heard $until ms after the request that cut it off"
-        [ "$cut" != heard ] || [ "$from" -lt 0 ] || fail "the sound was not heard before the cut"
-    fi
+    stretches=$(heard "$REC" "$asked")
+    echo "cut off ${cut/heard/once heard}: heard $(awk 'NF { printf "%s%d to %d", (n++ ? ", " : ""), $1, $2 }
+        END { if (!n) printf "nothing" }' <<<"$stretches") (ms from the cut)"
+    # Before 250 ms, the sound cut off; from then on, the tone.
+    awk -v heard="$([ "$cut" = heard ] && echo 1)" '
+        !NF { next }
+        $1 < 250 && $2 > 50 { print "heard " $2 " ms after the cut"; bad = 1 }
+        $1 < 0 { before = 1 }
+        $1 >= 250 && !tone { tone = $1 }
+        END {
+            if (heard && !before) { print "the sound was not heard before the cut"; bad = 1 }
+            if (heard && (tone < 250 || tone > 450)) { print "the tone did not start 0.3 s after the cut"; bad = 1 }
+            if (!heard && tone) { print "heard " tone " ms after the cut"; bad = 1 }
+            exit bad }' <<<"$stretches" || fail "cut off ${cut/heard/once heard}: see above"
 done
 echo "ok: silent within 50 ms of the cut at the sink's own latency"
 
