@@ -512,10 +512,10 @@ void TestSound::realPlayerWithoutSoundServer_data()
     QTest::newRow("not RIFF") << -1 << 0 << 0x20746f4eu << "";
     QTest::newRow("empty sound") << 44 << 40 << 0u << "";
     QTest::newRow("unknown encoding") << -1 << 20 << 0x10055u << "";
-    // In place of the file: a pipe no one writes to, 8 MB of empty chunks,
+    // In place of the file: a pipe no one writes to, 32 MB of empty chunks,
     // a device that never ends, a link to nothing.
     QTest::newRow("pipe") << -2 << 0 << 0u << "pipe";
-    QTest::newRow("a million empty chunks") << 0 << 0 << 0u << "empty chunks";
+    QTest::newRow("four million empty chunks") << 0 << 0 << 0u << "empty chunks";
     QTest::newRow("device") << -2 << 0 << 0u << "device";
     QTest::newRow("dangling link") << -2 << 0 << 0u << "dangling link";
 }
@@ -539,7 +539,7 @@ void TestSound::realPlayerWithoutSoundServer()
     if (patchAt || patch)
         qToLittleEndian(patch, bytes.data() + patchAt);
     if (other == QLatin1String("empty chunks"))
-        bytes = riff(QByteArray(8'000'000, '\0'));
+        bytes = riff(QByteArray(32'000'000, '\0'));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sound.wav"));
     QFile file(path);
