@@ -99,6 +99,24 @@ QByteArray riff(const QByteArray& chunks)
     return bytes + chunks;
 }
 
+// Entries of every kind in `dir`: "Alarm 1.wav" a file, "Alarm 2.wav" a
+// folder, "empty.wav" an empty file, "link.wav" a link to the file, "gone.wav"
+// a link to nothing, "pipe.wav" a pipe.
+void makeEntries(const QDir& dir)
+{
+    QVERIFY(dir.mkpath(QStringLiteral("Alarm 2.wav")));
+    QFile file(dir.filePath(QStringLiteral("Alarm 1.wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
+    file.close();
+    QFile empty(dir.filePath(QStringLiteral("empty.wav")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QFile::link(file.fileName(), dir.filePath(QStringLiteral("link.wav"))));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("nowhere.wav")), dir.filePath(QStringLiteral("gone.wav"))));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
+}
+
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
     void playAsync(const QString& path, platform::IfUnplayable) override { played << path; }
@@ -281,6 +299,10 @@ void TestSound::fileExists_data()
                                 << "" << false;
     QTest::newRow("dangling link") << "."
                                    << "wav/gone.wav" << true;
+    QTest::newRow("link to a file") << "."
+                                    << "wav/link.wav" << true;
+    QTest::newRow("pipe") << "."
+                          << "wav/pipe.wav" << true;
 }
 
 void TestSound::fileExists()
@@ -292,15 +314,8 @@ void TestSound::fileExists()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QDir dir(root.path());
-    QVERIFY(dir.mkpath(QStringLiteral("wav/Alarm 2.wav")));
-    QFile file(dir.filePath(QStringLiteral("wav/Alarm 1.wav")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
-    file.close();
-    QFile empty(dir.filePath(QStringLiteral("wav/empty.wav")));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    QVERIFY(QFile::link(
-        dir.filePath(QStringLiteral("nowhere.wav")), dir.filePath(QStringLiteral("wav/gone.wav"))));
+    QVERIFY(dir.mkdir(QStringLiteral("wav")));
+    makeEntries(dir.filePath(QStringLiteral("wav")));
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.filePath(cwd)));
@@ -419,12 +434,12 @@ void TestSound::openSoundFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("file") << "file.wav" << true;
+    QTest::newRow("file") << "Alarm 1.wav" << true;
     QTest::newRow("link to a file") << "link.wav" << true;
     QTest::newRow("empty file") << "empty.wav" << true;
     QTest::newRow("pipe") << "pipe.wav" << false;
     QTest::newRow("device") << "/dev/zero" << false;
-    QTest::newRow("folder") << "folder.wav" << false;
+    QTest::newRow("folder") << "Alarm 2.wav" << false;
     QTest::newRow("dangling link") << "gone.wav" << false;
     QTest::newRow("missing") << "missing.wav" << false;
 }
@@ -435,16 +450,7 @@ void TestSound::openSoundFile()
     QFETCH(bool, opened);
     QTemporaryDir root;
     const QDir dir(root.path());
-    QFile file(dir.filePath(QStringLiteral("file.wav")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
-    file.close();
-    QFile empty(dir.filePath(QStringLiteral("empty.wav")));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    QVERIFY(QFile::link(file.fileName(), dir.filePath(QStringLiteral("link.wav"))));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("gone.wav"))));
-    QVERIFY(dir.mkdir(QStringLiteral("folder.wav")));
-    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
+    makeEntries(dir);
 
     QFile sound;
     QElapsedTimer clock;
