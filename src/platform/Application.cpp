@@ -68,8 +68,14 @@ bool Application::useQtTranslations(const QLocale& locale)
     return true;
 }
 
-QString Application::title() { return g_title; }
-void Application::setTitle(const QString& title) { g_title = title; }
+QString Application::title()
+{
+    return g_title;
+}
+void Application::setTitle(const QString& title)
+{
+    g_title = title;
+}
 
 void Application::processMessages()
 {
