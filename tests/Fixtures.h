@@ -44,13 +44,19 @@ struct BoxScript {
     }
 };
 
-// Keeps the paths it was asked to play instead of playing them.
+// Keeps the paths it was asked to play, and what to do if each cannot be
+// played, instead of playing them.
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
+    QList<platform::IfUnplayable> ifUnplayable;
 
     RecordingPlayer() { platform::installSoundPlayer(this); }
     ~RecordingPlayer() override { platform::installSoundPlayer(nullptr); }
-    void playAsync(const QString& path) override { played << path; }
+    void playAsync(const QString& path, platform::IfUnplayable orElse) override
+    {
+        played << path;
+        ifUnplayable << orElse;
+    }
 };
 
 // A fresh working directory with a wav folder, for the time of a test.

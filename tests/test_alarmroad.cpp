@@ -251,6 +251,8 @@ void TestAlarmRoad::firesRingsAndShowsMessage()
     emit Form1->Timer1->OnTimer();
     emit Form1->Timer1->OnTimer();
     QCOMPARE(player_->played.size(), 3);
+    // Every ring sounds the tone when its file cannot be played.
+    QCOMPARE(player_->ifUnplayable, QList<platform::IfUnplayable>(3, platform::IfUnplayable::PlayTone));
 
     Form1->CheckBox1->setChecked(false);
     QVERIFY(!Form1->Timer1->Enabled());

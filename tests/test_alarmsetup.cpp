@@ -273,6 +273,8 @@ void TestAlarmSetup::previewPlaysOrReports()
 
     if (error.isEmpty()) {
         QCOMPARE(player_->played, QStringList(2, QStringLiteral("wav%1Alarm 1.wav").arg(QDir::separator())));
+        // A preview plays the file or nothing, never the tone of a ring.
+        QCOMPARE(player_->ifUnplayable, QList<platform::IfUnplayable>(2, platform::IfUnplayable::Silence));
         QVERIFY(boxes.asked.isEmpty());
     } else {
         QVERIFY(player_->played.isEmpty());
@@ -322,6 +324,9 @@ void TestAlarmSetup::ringOnceDecides()
 
     Form1->Timer1Timer();
     QCOMPARE(player_->played.size(), plays ? 1 : 0);
+    // A ring whose file cannot be played sounds the tone instead.
+    if (plays)
+        QCOMPARE(player_->ifUnplayable, QList{platform::IfUnplayable::PlayTone});
     QCOMPARE(Form1->Timer1->Enabled(), repeatsGoOn);
     QCOMPARE(boxes.asked.size(), errorShown ? 1 : 0);
 }

@@ -3,12 +3,18 @@
 #include "platform/Sound.h"
 #include "platform/WaveFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
+#include <cmath>
+
+#include <sys/stat.h>
 
 using platform::RepeatTimer;
 
@@ -93,9 +99,27 @@ QByteArray riff(const QByteArray& chunks)
     return bytes + chunks;
 }
 
+// Entries of every kind in `dir`: "Alarm 1.wav" a file, "Alarm 2.wav" a
+// folder, "empty.wav" an empty file, "link.wav" a link to the file, "gone.wav"
+// a link to nothing, "pipe.wav" a pipe.
+void makeEntries(const QDir& dir)
+{
+    QVERIFY(dir.mkpath(QStringLiteral("Alarm 2.wav")));
+    QFile file(dir.filePath(QStringLiteral("Alarm 1.wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
+    file.close();
+    QFile empty(dir.filePath(QStringLiteral("empty.wav")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QFile::link(file.fileName(), dir.filePath(QStringLiteral("link.wav"))));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("nowhere.wav")), dir.filePath(QStringLiteral("gone.wav"))));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
+}
+
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
-    void playAsync(const QString& path) override { played << path; }
+    void playAsync(const QString& path, platform::IfUnplayable) override { played << path; }
 };
 
 } // namespace
@@ -117,6 +141,10 @@ private slots:
 
     void waveSound_data();
     void waveSound();
+    void waveSoundGivesUpWhenStopped();
+    void openSoundFile_data();
+    void openSoundFile();
+    void toneIsAShortBeepingSound();
 
     void installedPlayerTakesRequests();
     void realPlayerWithoutSoundServer_data();
@@ -271,6 +299,10 @@ void TestSound::fileExists_data()
                                 << "" << false;
     QTest::newRow("dangling link") << "."
                                    << "wav/gone.wav" << true;
+    QTest::newRow("link to a file") << "."
+                                    << "wav/link.wav" << true;
+    QTest::newRow("pipe") << "."
+                          << "wav/pipe.wav" << true;
 }
 
 void TestSound::fileExists()
@@ -282,15 +314,8 @@ void TestSound::fileExists()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QDir dir(root.path());
-    QVERIFY(dir.mkpath(QStringLiteral("wav/Alarm 2.wav")));
-    QFile file(dir.filePath(QStringLiteral("wav/Alarm 1.wav")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
-    file.close();
-    QFile empty(dir.filePath(QStringLiteral("wav/empty.wav")));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    QVERIFY(QFile::link(
-        dir.filePath(QStringLiteral("nowhere.wav")), dir.filePath(QStringLiteral("wav/gone.wav"))));
+    QVERIFY(dir.mkdir(QStringLiteral("wav")));
+    makeEntries(dir.filePath(QStringLiteral("wav")));
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.filePath(cwd)));
@@ -344,10 +369,15 @@ void TestSound::waveSound_data()
         << E::Signed16 << 2 << 44100 << 44ll << 8ll;
     QTest::newRow("no sound in it") << riff(pcm16 + chunk("data", {})) << true << E::Signed16 << 1 << 44100
                                     << 44ll << 0ll;
+    // Reading stops after 64 chunks without the sound: more than real files
+    // have, and a file of millions would take minutes.
+    QTest::newRow("62 empty chunks first") << riff(QByteArray(62 * 8, '\0') + pcm16 + chunk("data", sound))
+                                           << true << E::Signed16 << 1 << 44100 << 540ll << 400ll;
 
     auto refused = [](const char* name, const QByteArray& file) {
         QTest::newRow(name) << file << false << E::Signed16 << 0 << 0 << 0ll << 0ll;
     };
+    refused("63 empty chunks first", riff(QByteArray(63 * 8, '\0') + pcm16 + chunk("data", sound)));
     refused("sound data before the format", riff(chunk("data", sound) + pcm16));
     refused("no sound data", riff(pcm16));
     refused("sound data cut short", riff(pcm16 + chunk("data", sound)).chopped(1));
@@ -387,12 +417,81 @@ void TestSound::waveSound()
     QTEST(sound->dataSize, "size");
 }
 
+void TestSound::waveSoundGivesUpWhenStopped()
+{
+    QBuffer file;
+    file.setData(riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", QByteArray(400, 'x'))));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::atomic_bool stop{true};
+    QVERIFY(!platform::readWaveSound(file, stop));
+    stop = false;
+    QVERIFY(file.seek(0));
+    QVERIFY(platform::readWaveSound(file, stop));
+}
+
+// Which entries are opened as sound files: regular ones only, and at once.
+void TestSound::openSoundFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("file") << "Alarm 1.wav" << true;
+    QTest::newRow("link to a file") << "link.wav" << true;
+    QTest::newRow("empty file") << "empty.wav" << true;
+    QTest::newRow("pipe") << "pipe.wav" << false;
+    QTest::newRow("device") << "/dev/zero" << false;
+    QTest::newRow("folder") << "Alarm 2.wav" << false;
+    QTest::newRow("dangling link") << "gone.wav" << false;
+    QTest::newRow("missing") << "missing.wav" << false;
+}
+
+void TestSound::openSoundFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, opened);
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    makeEntries(dir);
+
+    QFile sound;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(platform::openSoundFile(sound, dir.filePath(path)), opened);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sound.isOpen(), opened);
+}
+
+// The tone that stands in for a ring's sound: a WAV file every player takes,
+// under a second (rings come at least 2 s apart), loud, without a click at
+// either end.
+void TestSound::toneIsAShortBeepingSound()
+{
+    QBuffer tone;
+    tone.setData(platform::toneWave());
+    QVERIFY(tone.open(QIODevice::ReadOnly));
+    const std::atomic_bool stop{false};
+    const auto sound = platform::readWaveSound(tone, stop);
+    QVERIFY(sound);
+    QCOMPARE(sound->encoding, platform::WaveSound::Encoding::Signed16);
+    QCOMPARE(sound->channels, 1);
+    QCOMPARE(sound->dataOffset + sound->dataSize, tone.size());
+    const qint64 frames = sound->dataSize / 2;
+    QVERIFY2(frames > sound->rate / 2 && frames < sound->rate, qPrintable(QString::number(frames)));
+    QVERIFY(tone.seek(sound->dataOffset));
+    const QByteArray data = tone.readAll();
+    const auto sample = [&](qint64 i) { return qFromLittleEndian<qint16>(data.constData() + 2 * i); };
+    double energy = 0;
+    for (qint64 i = 0; i < frames; ++i)
+        energy += double(sample(i)) * sample(i);
+    QVERIFY(std::sqrt(energy / double(frames)) > 0.1 * 32768);
+    QVERIFY(qAbs(sample(0)) < 100 && qAbs(sample(frames - 1)) < 100);
+}
+
 void TestSound::installedPlayerTakesRequests()
 {
     RecordingPlayer fake;
     platform::installSoundPlayer(&fake);
-    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"));
-    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"));
+    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"), platform::IfUnplayable::Silence);
+    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"), platform::IfUnplayable::PlayTone);
     platform::installSoundPlayer(nullptr);
     QCOMPARE(fake.played, QStringList(2, QStringLiteral("wav\\Alarm 3.wav")));
 
@@ -408,16 +507,23 @@ void TestSound::realPlayerWithoutSoundServer_data()
     QTest::addColumn<int>("keep");
     QTest::addColumn<int>("patchAt");
     QTest::addColumn<quint32>("patch");
-    QTest::newRow("the sound") << -1 << 0 << 0u;
-    QTest::newRow("missing file") << -2 << 0 << 0u;
-    QTest::newRow("empty file") << 0 << 0 << 0u;
-    QTest::newRow("RIFF header only") << 12 << 0 << 0u;
-    QTest::newRow("no sound data") << 36 << 0 << 0u;
-    QTest::newRow("sound data missing") << 44 << 0 << 0u;
-    QTest::newRow("cut short") << 20000 << 0 << 0u;
-    QTest::newRow("not RIFF") << -1 << 0 << 0x20746f4eu;
-    QTest::newRow("empty sound") << 44 << 40 << 0u;
-    QTest::newRow("unknown encoding") << -1 << 20 << 0x10055u;
+    QTest::addColumn<QString>("other");
+    QTest::newRow("the sound") << -1 << 0 << 0u << "";
+    QTest::newRow("missing file") << -2 << 0 << 0u << "";
+    QTest::newRow("empty file") << 0 << 0 << 0u << "";
+    QTest::newRow("RIFF header only") << 12 << 0 << 0u << "";
+    QTest::newRow("no sound data") << 36 << 0 << 0u << "";
+    QTest::newRow("sound data missing") << 44 << 0 << 0u << "";
+    QTest::newRow("cut short") << 20000 << 0 << 0u << "";
+    QTest::newRow("not RIFF") << -1 << 0 << 0x20746f4eu << "";
+    QTest::newRow("empty sound") << 44 << 40 << 0u << "";
+    QTest::newRow("unknown encoding") << -1 << 20 << 0x10055u << "";
+    // In place of the file: a pipe no one writes to, 32 MB of empty chunks,
+    // a device that never ends, a link to nothing.
+    QTest::newRow("pipe") << -2 << 0 << 0u << "pipe";
+    QTest::newRow("four million empty chunks") << 0 << 0 << 0u << "empty chunks";
+    QTest::newRow("device") << -2 << 0 << 0u << "device";
+    QTest::newRow("dangling link") << -2 << 0 << 0u << "dangling link";
 }
 
 // main() points the process at a sound server that does not exist: each
@@ -428,6 +534,7 @@ void TestSound::realPlayerWithoutSoundServer()
     QFETCH(int, keep);
     QFETCH(int, patchAt);
     QFETCH(quint32, patch);
+    QFETCH(QString, other);
 
     QFile sound(QStringLiteral(ALARM_SOUND));
     QVERIFY(sound.open(QIODevice::ReadOnly));
@@ -437,9 +544,17 @@ void TestSound::realPlayerWithoutSoundServer()
         bytes.truncate(keep);
     if (patchAt || patch)
         qToLittleEndian(patch, bytes.data() + patchAt);
+    if (other == QLatin1String("empty chunks"))
+        bytes = riff(QByteArray(32'000'000, '\0'));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sound.wav"));
     QFile file(path);
+    if (other == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (other == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (other == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
     if (keep != -2)
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
@@ -447,7 +562,7 @@ void TestSound::realPlayerWithoutSoundServer()
     QElapsedTimer clock;
     for (const QString& request : {path, QStringLiteral(ALARM_SOUND), path}) {
         clock.start();
-        platform::soundPlayer().playAsync(request);
+        platform::soundPlayer().playAsync(request, platform::IfUnplayable::PlayTone);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         clock.start();
         runEventsFor(10);

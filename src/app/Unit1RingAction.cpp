@@ -39,7 +39,7 @@ void TForm1::Button1Click()
 {
     const QString path = SignalFilePath(ComboBox1->currentText());
     if (confirmSoundFile(path))
-        platform::soundPlayer().playAsync(path);
+        platform::soundPlayer().playAsync(path, platform::IfUnplayable::Silence);
 }
 
 void TForm1::TrackBar1Change()
@@ -63,7 +63,9 @@ void TForm1::Timer1Timer()
     const QString path = SignalFilePath(ComboBox1->currentText());
     if (!ringFileFound(path))
         return;
-    platform::soundPlayer().playAsync(path);
+    // A file that is there but cannot be played must not leave a fired alarm
+    // silent.
+    platform::soundPlayer().playAsync(path, platform::IfUnplayable::PlayTone);
     // A disarm waiting in the queue takes effect before the decision below.
     platform::Application::processMessages();
     if (!(CheckBox1->isChecked() && RingArmed))

@@ -10,7 +10,7 @@ namespace {
 // Stands in when the module can't be loaded: sounds fail silently anyway.
 class NoSound final : public SoundPlayer {
 public:
-    void playAsync(const QString&) override {}
+    void playAsync(const QString&, IfUnplayable) override {}
 };
 
 QObject* g_module = nullptr;

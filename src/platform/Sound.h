@@ -5,13 +5,17 @@
 
 namespace platform {
 
+// What a request does when its file cannot be played: nothing, or the
+// program's own tone in its place, so that a ring is heard all the same.
+enum class IfUnplayable { Silence, PlayTone };
+
 // Asynchronous playback of a WAV file: returns at once; a new request cuts off
 // any sound in progress and starts the new one from its beginning; nothing
-// stops a sound early; failures are silent. Used from the UI thread only.
+// else stops a sound early; failures are silent. Used from the UI thread only.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    virtual void playAsync(const QString& path) = 0;
+    virtual void playAsync(const QString& path, IfUnplayable ifUnplayable) = 0;
 };
 
 // The program's one player, created at its first use so start-up stays fast.
@@ -27,4 +31,4 @@ void installSoundPlayer(SoundPlayer* player);
 
 } // namespace platform
 
-Q_DECLARE_INTERFACE(platform::SoundPlayer, "org.zvonibor.SoundPlayer/1.0")
+Q_DECLARE_INTERFACE(platform::SoundPlayer, "org.zvonibor.SoundPlayer/2.0")

@@ -1,11 +1,28 @@
 // Drives the program's real sound player and checks what a sound server
-// recorded from it.
+// recorded from it. Times are milliseconds of the system's monotonic clock,
+// the same in every process.
 //
 //   sound_probe serve
-//       Reads "play PATH" lines from standard input and passes each PATH to the
-//       real player at once; prints "played MS PATH call_ms=N" for each, MS
-//       being the time since start and N how long the call took. Ends at
-//       "quit" or at the end of the input.
+//       Reads request lines from standard input and passes each to the real
+//       player at once: "play PATH" plays PATH or nothing, "ring PATH" plays
+//       PATH or the program's tone, "limited PATH" plays PATH with the address
+//       space limited to what the process uses already, so that no thread can
+//       be made. Prints "played MS PATH call_ms=N" for each, MS being its time
+//       and N how long the call took. Ends at "quit" or at the end of the
+//       input.
+//
+//   sound_probe tone WAV
+//       Writes the program's tone into the file WAV.
+//
+//   sound_probe record SINK RECORDING
+//       Records the monitor of SINK into RECORDING (raw signed 16-bit mono
+//       44100 Hz) without asking for a latency, so the sink keeps the latency
+//       its players ask for. Prints "MS BYTES" as data arrive: their time and
+//       the size of RECORDING then. Runs until killed.
+//
+//   sound_probe heard RECORDING ARRIVALS MS
+//       ARRIVALS being what record printed: prints "FROM UNTIL" for each
+//       stretch of sound, the times its first and last 5 ms arrived, less MS.
 //
 //   sound_probe check RECORDING PATH@MS...
 //       RECORDING is raw signed 16-bit mono 44100 Hz audio. Each PATH@MS is one
@@ -16,6 +33,7 @@
 //       holds.
 
 #include "platform/Sound.h"
+#include "platform/WaveFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,18 +47,44 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kRate = 44100;
 
+qint64 now()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
+// Plays with the address space limited to its present size, as under a
+// `ulimit -v` that the program has reached: no thread stack fits.
+void playLimited(const QString& path)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    statm.open(QIODevice::ReadOnly);
+    const rlim_t used = statm.readLine().split(' ').value(0).toULongLong() * rlim_t(sysconf(_SC_PAGESIZE));
+    const rlimit tight{used + (1 << 20), limit.rlim_max};
+    setrlimit(RLIMIT_AS, &tight);
+    platform::soundPlayer().playAsync(path, platform::IfUnplayable::Silence);
+    setrlimit(RLIMIT_AS, &limit);
+}
+
 int serve(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(RUN_DIR));
-    QElapsedTimer clock;
-    clock.start();
+    // Loaded now, so that the first request finds the module in place.
+    platform::preloadSoundPlayer();
     QTextStream out(stdout);
     QByteArray pending;
     QSocketNotifier notifier(0, QSocketNotifier::Read);
@@ -55,17 +99,69 @@ int serve(int argc, char** argv)
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
-            if (line == QLatin1String("quit")) {
-                app.quit();
-            } else if (line.startsWith(QLatin1String("play "))) {
-                const QString path = line.mid(5);
-                const qint64 at = clock.elapsed();
-                platform::soundPlayer().playAsync(path);
-                out << "played " << at << ' ' << path << " call_ms=" << clock.elapsed() - at << Qt::endl;
-            }
+            const QString command = line.section(u' ', 0, 0);
+            const QString path = line.section(u' ', 1);
+            const qint64 at = now();
+            if (command == QLatin1String("quit"))
+                return app.quit();
+            if (command == QLatin1String("play"))
+                platform::soundPlayer().playAsync(path, platform::IfUnplayable::Silence);
+            else if (command == QLatin1String("ring"))
+                platform::soundPlayer().playAsync(path, platform::IfUnplayable::PlayTone);
+            else if (command == QLatin1String("limited"))
+                playLimited(path);
+            else
+                continue;
+            out << "played " << at << ' ' << path << " call_ms=" << now() - at << Qt::endl;
         }
     });
     return app.exec();
+}
+
+int tone(const char* path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    const QByteArray wave = platform::toneWave();
+    return file.open(QIODevice::WriteOnly) && file.write(wave) == wave.size() ? 0 : 1;
+}
+
+int record(const char* sink, const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "sound_probe");
+    if (fd < 0 || pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+        return 1;
+    while (pa_context_get_state(context) != PA_CONTEXT_READY)
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) || pa_mainloop_iterate(loop, 1, nullptr) < 0)
+            return 1;
+    const pa_sample_spec layout{PA_SAMPLE_S16LE, kRate, 1};
+    pa_stream* stream = pa_stream_new(context, "record", &layout, nullptr);
+    // Data in 5 ms pieces, and no PA_STREAM_ADJUST_LATENCY: the sink's
+    // latency stays what the players make it.
+    const uint32_t any = uint32_t(-1);
+    const pa_buffer_attr buffer{any, any, any, any, uint32_t(pa_usec_to_bytes(5000, &layout))};
+    const QByteArray monitor = QByteArray(sink) + ".monitor";
+    if (pa_stream_connect_record(stream, monitor.constData(), &buffer, PA_STREAM_NOFLAGS) < 0)
+        return 1;
+    qint64 bytes = 0;
+    for (;;) {
+        if (pa_mainloop_iterate(loop, 1, nullptr) < 0 || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            return 1;
+        const void* data = nullptr;
+        size_t size = 0;
+        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &size) == 0 && size > 0) {
+            // A hole in the stream is silence.
+            const QByteArray piece = data ? QByteArray(static_cast<const char*>(data), qsizetype(size))
+                                          : QByteArray(qsizetype(size), '\0');
+            if (::write(fd, piece.constData(), size_t(piece.size())) != piece.size())
+                return 1;
+            bytes += piece.size();
+            pa_stream_drop(stream);
+            std::printf("%lld %lld\n", static_cast<long long>(now()), static_cast<long long>(bytes));
+            std::fflush(stdout);
+        }
+    }
 }
 
 using Signal = std::vector<float>;
@@ -238,6 +334,52 @@ Heard follow(const Signal& rec, const Signal& ref, size_t onset, size_t length)
     return heard;
 }
 
+// When sound arrived from record, relative to MS: a line "FROM UNTIL" for
+// each stretch of it, the arrival times of its first and last 5 ms that were
+// not quiet; stretches apart by less than 20 ms of quiet are one.
+int heard(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(2);
+    const auto rec = readRaw(args.value(0));
+    QFile log(args.value(1));
+    if (!rec || args.size() != 3 || !log.open(QIODevice::ReadOnly)) {
+        out << "cannot read the recording or its arrivals" << Qt::endl;
+        return 2;
+    }
+    std::vector<std::pair<qint64, qint64>> arrivals; // time, bytes recorded by then
+    while (!log.atEnd()) {
+        const QList<QByteArray> fields = log.readLine().simplified().split(' ');
+        if (fields.size() == 2)
+            arrivals.emplace_back(fields[0].toLongLong(), fields[1].toLongLong());
+    }
+    const qint64 asked = args[2].toLongLong();
+    const size_t w = ms(5);
+    std::optional<std::pair<qint64, qint64>> stretch;
+    size_t quiet = 0;
+    auto arrival = arrivals.begin();
+    for (size_t at = 0; at + w <= rec->size(); at += w) {
+        while (arrival != arrivals.end() && arrival->second < qint64(2 * (at + w)))
+            ++arrival;
+        if (arrival == arrivals.end())
+            break;
+        if (rms(*rec, at, at + w) <= kQuiet) {
+            if (stretch && ++quiet == 4) {
+                out << stretch->first << ' ' << stretch->second << Qt::endl;
+                stretch.reset();
+            }
+            continue;
+        }
+        quiet = 0;
+        const qint64 when = arrival->first - asked;
+        stretch = std::pair{stretch ? stretch->first : when, when};
+    }
+    if (stretch)
+        out << stretch->first << ' ' << stretch->second << Qt::endl;
+    return 0;
+}
+
 struct Request {
     QString path;
     double askedAt; // ms
@@ -345,6 +487,15 @@ int main(int argc, char** argv)
         return serve(argc, argv);
     if (mode == "check")
         return check(argc, argv);
-    std::fprintf(stderr, "usage: %s serve | check RECORDING PATH@MS...\n", argv[0]);
+    if (mode == "tone" && argc == 3)
+        return tone(argv[2]);
+    if (mode == "record" && argc == 4)
+        return record(argv[2], argv[3]);
+    if (mode == "heard")
+        return heard(argc, argv);
+    std::fprintf(stderr,
+        "usage: %s serve | tone WAV | record SINK RECORDING | heard RECORDING ARRIVALS MS"
+        " | check RECORDING PATH@MS...\n",
+        argv[0]);
     return 2;
 }

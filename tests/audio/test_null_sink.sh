@@ -3,14 +3,19 @@
 # heard whole, a second request restarts the sound from its beginning, a
 # request for another sound cuts off the one in progress, and the player keeps
 # sounding when its output goes away, when the sound server starts after it,
-# and when the server comes back a while after it went.
+# and when the server comes back a while after it went. Then what could make it
+# fail: no room for a thread, files that block, never end, are not there or
+# cannot be read (by an unprivileged user) or decoded (a ring plays the
+# program's tone instead, and the next request plays on time), many channels
+# and low rates, a burst of requests, how soon a sound that is cut off falls
+# silent with the sink at its own latency, and how soon the player ends.
 # $1: the program, whose folder holds wav/.
 set -euo pipefail
 
 RUN_DIR=$(cd "$(dirname "$1")" && pwd)
 WAV=$RUN_DIR/wav
 PROBE=${SOUND_PROBE:-$RUN_DIR/../tests/sound_probe}
-for tool in pulseaudio pactl pacat parec sox soxi; do
+for tool in pulseaudio pactl pacat parec sox soxi setpriv; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -x "$PROBE" ] || { echo "FAIL: no sound probe at $PROBE"; exit 1; }
@@ -80,19 +85,38 @@ start_recording() {
 }
 stop_recording() { sleep 0.5; stop "$RECORDER"; }
 
-# The player, in a process of its own, takes "play PATH" lines on fd 3 and
-# logs "played MS PATH ..." for each. No other process may hold fd 3.
+# The player, in a process of its own (run by the user $1 if given), takes
+# request lines on fd 3 and logs "played MS PATH ..." for each. No other
+# process may hold fd 3.
 start_probe() {
+    local as=()
+    [ -z "${1:-}" ] || as=(setpriv --reuid="$1" --regid="$(id -g "$1")" --clear-groups env HOME="$WORK/$1")
+    rm -f "$WORK/requests"
     mkfifo "$WORK/requests"
-    "$PROBE" serve <"$WORK/requests" >"$WORK/played" 2>"$WORK/probe.log" &
+    "${as[@]}" "$PROBE" serve <"$WORK/requests" >"$WORK/played" 2>"$WORK/probe.log" &
     PROBE_PID=$!
     PIDS+=($PROBE_PID)
     exec 3>"$WORK/requests"
     REQUESTS=0
 }
-play() {
-    echo "play $1" >&3
+# Sends request $1 ("play", "ring" or "limited") for the file $2.
+ask() {
+    echo "$1 $2" >&3
     REQUESTS=$((REQUESTS + 1))
+}
+play() { ask play "$1"; }
+# Ends the probe and checks that it ends with code 0 within a second; $1 says
+# what it was doing.
+end_probe() {
+    local start took
+    start=$(date +%s%N)
+    echo quit >&3
+    exec 3>&-
+    while kill -0 "$PROBE_PID" 2>/dev/null && [ $(($(date +%s%N) - start)) -le 1000000000 ]; do sleep 0.01; done
+    took=$((($(date +%s%N) - start) / 1000000))
+    kill -0 "$PROBE_PID" 2>/dev/null && fail "the player's process did not end within a second of quit, $1"
+    echo "ended $took ms after quit, $1"
+    wait "$PROBE_PID" || fail "the player's process ended with $?, $1"
 }
 # Waits until the probe has logged every request.
 wait_logged() {
@@ -102,13 +126,20 @@ wait_logged() {
 duration() { soxi -D "$WAV/$1.wav"; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 rms() { sox -t raw -r 44100 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
-check() { # $1: the recording, $2: how many of the last requests it holds
-    local args=() level
-    wait_logged
-    mapfile -t args < <(tail -n "$2" "$WORK/played" | sed -E 's/^played ([0-9]+) (.*) call_ms=[0-9]+$/\2@\1/')
-    "$PROBE" check "$1" "${args[@]}" || fail "the recording does not hold the sounds asked for"
+# Checks that recording $1 holds the requests given as PATH@MS, as the probe's
+# check takes them, and is not too quiet.
+check_heard() {
+    local level
+    "$PROBE" check "$@" || fail "the recording does not hold the sounds asked for"
     level=$(rms "$1")
     awk -v r="$level" 'BEGIN { exit !(r > 0.01) }' || fail "too quiet: RMS $level"
+}
+# PATH@MS of the $1-th request from the end (1: the last).
+request() { wait_logged; tail -n "$1" "$WORK/played" | head -n1 | sed -E 's/^played ([0-9]+) (.*) call_ms=[0-9]+$/\2@\1/'; }
+check() { # $1: the recording, $2: how many of the last requests it holds
+    local args=() i
+    for ((i = $2; i > 0; i--)); do args+=("$(request "$i")"); done
+    check_heard "$1" "${args[@]}"
 }
 
 echo "--- the check tells a restart from a mix, a missed request, a later start and a sound cut short"
@@ -185,9 +216,177 @@ sleep "$(duration "Alarm 3")"
 stop_recording
 check "$WORK/again.raw" 1
 
-echo quit >&3
-exec 3>&-
-for _ in $(seq 50); do kill -0 "$PROBE_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PROBE_PID" 2>/dev/null && fail "the player's process did not end"
-wait "$PROBE_PID" || fail "the player's process ended with $?"
+play "$A3"
+end_probe "a sound playing"
 echo "ok: heard whole, restarted, cut off, after the output went, with a server started late and restarted"
+
+echo "--- a request that finds no room for a thread plays nothing, and the next one plays"
+start_probe
+start_recording "$WORK/nothread.raw"
+ask limited "$A3"
+sleep 0.5
+play "$A3"
+sleep "$(duration "Alarm 3")"
+stop_recording
+check "$WORK/nothread.raw" 1
+end_probe "after a request that found no room for a thread"
+
+# Files that cannot be played: each is rung (the tone must come instead), then
+# asked for plainly (nothing must come), then a sound follows 0.3 s later (it
+# must come on time). The player runs as an unprivileged user, for whom a file
+# without read permission is unreadable.
+TONE=$WORK/tone.wav
+"$PROBE" tone "$TONE"
+HOSTILE=$WORK/hostile
+mkdir "$HOSTILE"
+mkfifo "$HOSTILE/pipe.wav"
+# 2 GB of empty chunks, none of them the sound.
+printf 'RIFF\xf8\xff\xff\x7fWAVE' >"$HOSTILE/empty chunks.wav"
+truncate -s 2G "$HOSTILE/empty chunks.wav"
+ln -s "$HOSTILE/nowhere.wav" "$HOSTILE/dangling link.wav"
+cp "$A3" "$HOSTILE/unreadable.wav"
+chmod 000 "$HOSTILE/unreadable.wav"
+echo 'not a sound' >"$HOSTILE/not a sound.wav"
+PLAYER_USER=
+if [ "$(id -u)" = 0 ]; then
+    # Root reads any file. nobody needs a way to the sound server and a home.
+    PLAYER_USER=nobody
+    chmod o+x "$WORK" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse" "$HOSTILE"
+    mkdir "$WORK/nobody"
+    chown nobody "$WORK/nobody"
+fi
+start_probe $PLAYER_USER
+for file in "$HOSTILE/pipe.wav" "$HOSTILE/empty chunks.wav" "$HOSTILE/dangling link.wav" /dev/zero \
+    "$HOSTILE/unreadable.wav" "$HOSTILE/not a sound.wav"; do
+    echo "--- ${file##*/}, played by ${PLAYER_USER:-$(id -un)}: a ring sounds the tone, the next sound comes on time"
+    start_recording "$WORK/hostile.raw"
+    ask ring "$file"
+    sleep "$(plus "$(soxi -D "$TONE")" 0.4)"
+    play "$file"
+    sleep 0.3
+    play "$A3"
+    sleep "$(duration "Alarm 3")"
+    stop_recording
+    check_heard "$WORK/hostile.raw" "$TONE@$(request 3 | sed 's/.*@//')" "$(request 1)"
+done
+end_probe "after the files that cannot be played"
+echo "ok: no file held the player up, and each ring of one that cannot be played sounded the tone"
+
+start_probe
+# A tone in every channel; at 40 Hz, a 10 Hz square wave.
+for format in "in 7 channels:-c 7:sine 440" "in 8 channels:-c 8:sine 440" "in 16 channels:-c 16:sine 440" \
+    "in 32 channels:-c 32:sine 440" "at 40 Hz:-r 40:square 10"; do
+    IFS=: read -r name options wave <<<"$format"
+    echo "--- a sound $name is heard"
+    # shellcheck disable=SC2086
+    sox -n -r 44100 -c 1 -b 16 $options "$WORK/format.wav" synth 1 $wave vol 0.5
+    start_recording "$WORK/format.raw"
+    play "$WORK/format.wav"
+    sleep 1.3
+    stop_recording
+    level=$(rms "$WORK/format.raw")
+    awk -v r="$level" 'BEGIN { exit !(r > 0.05) }' || fail "$name: RMS $level, not heard"
+    echo "RMS $level"
+done
+echo "ok: every channel count and rate tried is heard"
+
+echo "--- 200 requests in about 2 s: no thread or connection more, other clients answered, the last heard"
+# Until $WORK/sampled exists, lines of the probe's threads, its connections to
+# the server, and whether the server answered another client.
+sample() {
+    local clients answered
+    while [ ! -e "$WORK/sampled" ]; do
+        answered=yes
+        clients=$(pactl list clients 2>&1) || answered=no
+        echo "$(awk '/^Threads:/ { print $2 }' "/proc/$PROBE_PID/status")" \
+            "$(grep -c "application.process.id = \"$PROBE_PID\"" <<<"$clients" || true)" "$answered"
+    done
+}
+play "$A3" # the player's thread is there from now on
+sleep "$(duration "Alarm 3")"
+THREADS=$(awk '/^Threads:/ { print $2 }' "/proc/$PROBE_PID/status")
+sample >"$WORK/samples" 3>&- &
+SAMPLER=$!
+OTHERS=(1 2 4 5 6 7 8)
+for i in $(seq 199); do
+    play "$WAV/Alarm ${OTHERS[i % 7]}.wav"
+    sleep 0.01
+done
+start_recording "$WORK/burst.raw"
+play "$A3"
+sleep "$(duration "Alarm 3")"
+stop_recording
+touch "$WORK/sampled"
+wait "$SAMPLER"
+awk -v threads="$THREADS" '
+    { if ($1 > most) most = $1; if ($2 > connections) connections = $2; if ($3 != "yes") refused++ }
+    END { printf "%d samples: at most %d threads (%d before), %d connections; other clients refused %d times\n",
+              NR, most, threads, connections, refused
+          exit !(NR > 0 && most <= threads && connections <= 2 && refused == 0) }' "$WORK/samples" \
+    || fail "the burst took more threads or connections, or the server refused another client"
+check "$WORK/burst.raw" 1
+echo "ok: the burst took no thread and at most two connections, and its last request was heard"
+
+echo "--- with the sink at its own latency, a sound cut off is silent within 50 ms"
+# No recorder asks for a short latency here: the probe records without asking
+# for any, and the silent stream asks for the sink's longest. A sound that
+# starts then may wait for the sink's next wake-up, up to 2 s away. Cut off
+# before or after it is heard, nothing of it may come later than 50 ms after
+# the request that cuts it off. That request is for silence, or, once the
+# sound is heard, for 0.3 s of silence and then the tone, which must come on
+# time: the sink may not fall back to its own latency in between.
+sink_latency_ms() {
+    pactl list sinks | awk '$1 == "Name:" { spk = $2 == "spk" } spk && $1 == "Latency:" { print int($5 / 1000) }'
+}
+arrived() { [ -s "$1.arrivals" ] && [ "$(tail -n1 "$1.arrivals" | cut -d' ' -f1)" -ge "$2" ]; }
+heard() { "$PROBE" heard "$1" "$1.arrivals" "$2"; }
+LONG=$WORK/long.wav
+SILENT=$WORK/silent.wav
+LATE_TONE="$WORK/late tone.wav"
+sox -n -r 44100 -c 1 -b 16 "$LONG" synth 4 sine 500 vol 0.5
+sox -n -r 44100 -c 1 -b 16 "$SILENT" trim 0 1
+sox "$TONE" "$LATE_TONE" pad 0.3 0
+for cut in 0.1 0.3 0.6 heard; do
+    for _ in $(seq 100); do [ "$(sink_latency_ms)" -ge 1000 ] && break; sleep 0.1; done
+    [ "$(sink_latency_ms)" -ge 1000 ] || fail "the sink is not at its own latency: $(sink_latency_ms) ms"
+    REC=$WORK/cut.raw
+    "$PROBE" record spk "$REC" >"$REC.arrivals" 2>>"$WORK/streams.log" 3>&- &
+    RECORDER=$!
+    PIDS+=($RECORDER)
+    for _ in $(seq 100); do [ -s "$REC.arrivals" ] && break; sleep 0.05; done
+    play "$LONG"
+    if [ "$cut" = heard ]; then
+        asked=$(request 1 | sed 's/.*@//')
+        for _ in $(seq 100); do [ -n "$(heard "$REC" "$asked")" ] && break; sleep 0.05; done
+        sleep 0.5
+        play "$LATE_TONE"
+    else
+        sleep "$cut"
+        play "$SILENT"
+    fi
+    asked=$(request 1 | sed 's/.*@//')
+    for _ in $(seq 100); do arrived "$REC" $((asked + 1500)) && break; sleep 0.05; done
+    stop "$RECORDER"
+    stretches=$(heard "$REC" "$asked")
+    echo "cut off ${cut/heard/once heard}: heard $(awk 'NF { printf "%s%d to %d", (n++ ? ", " : ""), $1, $2 }
+        END { if (!n) printf "nothing" }' <<<"$stretches") (ms from the cut)"
+    # Before 250 ms, the sound cut off; from then on, the tone.
+    awk -v heard="$([ "$cut" = heard ] && echo 1)" '
+        !NF { next }
+        $1 < 250 && $2 > 50 { print "heard " $2 " ms after the cut"; bad = 1 }
+        $1 < 0 { before = 1 }
+        $1 >= 250 && !tone { tone = $1 }
+        END {
+            if (heard && !before) { print "the sound was not heard before the cut"; bad = 1 }
+            if (heard && (tone < 250 || tone > 450)) { print "the tone did not start 0.3 s after the cut"; bad = 1 }
+            if (!heard && tone) { print "heard " tone " ms after the cut"; bad = 1 }
+            exit bad }' <<<"$stretches" || fail "cut off ${cut/heard/once heard}: see above"
+done
+echo "ok: silent within 50 ms of the cut at the sink's own latency"
+
+kill -STOP "$SERVER"
+play "$A3"
+sleep 0.3
+end_probe "its sound server stopped"
+kill -CONT "$SERVER"
+echo "ok: the player's end waits for nothing"

@@ -5,7 +5,10 @@
 # rings into nothing while the clock runs on; a server started then is heard
 # from the next ring on, and "Выключить" switches it off. Then with a server
 # that is killed while the alarm rings and started again 4 s later: the rings
-# come back every 2 s and stop at "Выключить".
+# come back every 2 s and stop at "Выключить". Last, with sound files that
+# arm but cannot be played (a pipe, a link to nothing, a device, a file the
+# program's user cannot read, one that is no sound): the alarm fires and
+# rings the program's tone every 2 s all the same.
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/x11session.sh"
@@ -25,13 +28,15 @@ message_window() { xdotool search --onlyvisible --name '^Будильник$' | 
 no_message_window() { [ -z "$(message_window)" ]; }
 since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
 
-# Starts the program and arms the alarm; returns once its window is shown.
+# Starts the program ($1, default $BIN, as the user $3 if given) and arms the
+# alarm with the sound $2 (default "Alarm 7"); returns once its window is
+# shown.
 start_and_arm() {
-    start_program "$BIN"
+    start_program "${1:-$BIN}" "${3:-}"
     choose_interval 2
     # The sound list, then the arm box.
     xdotool mousemove --window "$MAIN" 110 218 click 1
-    xdotool key ctrl+a type "Alarm 7"
+    xdotool key ctrl+a type "${2:-Alarm 7}"
     xdotool mousemove --window "$MAIN" 16 68 click 1
     ARMED=$(now)
     wait_for armed || fail "not armed"
@@ -116,3 +121,37 @@ echo "ok: the rings come back after the sound server's restart and stop at Вы�
 
 quit_with_yes
 echo "ok: ended with code 0"
+
+# The files stand in a folder of their own, beside a link to the program,
+# which still finds its sound player beside itself.
+RUN=$SESSION_DIR/run
+mkdir -p "$RUN/wav"
+ln -s "$BIN" "$RUN/zvonibor"
+mkfifo "$RUN/wav/pipe.wav"
+ln -s "$RUN/nowhere.wav" "$RUN/wav/dangling link.wav"
+ln -s /dev/zero "$RUN/wav/zero.wav"
+cp "$(dirname "$BIN")/wav/Alarm 7.wav" "$RUN/wav/unreadable.wav"
+chmod 000 "$RUN/wav/unreadable.wav"
+echo 'not a sound' >"$RUN/wav/not a sound.wav"
+PLAYER_USER=
+if [ "$(id -u)" = 0 ]; then
+    # Root reads any file. nobody needs a way to the files, the sound server
+    # and a home.
+    PLAYER_USER=nobody
+    chmod o+x "$SESSION_DIR" "$RUN" "$RUN/wav" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse"
+    mkdir "$SESSION_DIR/nobody"
+    chown nobody "$SESSION_DIR/nobody"
+fi
+for name in pipe "dangling link" zero unreadable "not a sound"; do
+    echo "--- $name, run by ${PLAYER_USER:-$(id -un)}: fired, the tone rings every 2 s"
+    start_recording "$SESSION_DIR/tone.raw"
+    start_and_arm "$RUN/zvonibor" "$name" "$PLAYER_USER"
+    sleep 4.5
+    stop_recording
+    show_rings
+    [ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "$name: not 3 rings heard"
+    two_seconds_apart 1 || fail "$name: rings not 2 s apart"
+    switch_off
+    quit_with_yes
+done
+echo "ok: every alarm whose file cannot be played rang the tone"

@@ -36,11 +36,14 @@ wait_for() {
     return 1
 }
 
-# Starts the program ($1) from its own folder, where its sounds are, and waits
-# for the main window: sets APP and MAIN.
+# Starts the program ($1) from its own folder, where its sounds are, as the
+# user $2 if given (with a home in the session's folder), and waits for the
+# main window: sets APP and MAIN.
 start_program() {
+    local as=()
+    [ -z "${2:-}" ] || as=(setpriv --reuid="$2" --regid="$(id -g "$2")" --clear-groups env HOME="$SESSION_DIR/$2")
     cd "$(dirname "$1")"
-    "$1" 2>/dev/null &
+    "${as[@]}" "$1" 2>/dev/null &
     APP=$!
     PIDS+=($APP)
     MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1) || true

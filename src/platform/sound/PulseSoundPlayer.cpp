@@ -1,19 +1,25 @@
 #include "platform/Sound.h"
 #include "platform/WaveFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
+using platform::IfUnplayable;
 using platform::WaveSound;
 
 pa_sample_format_t sampleFormat(WaveSound::Encoding encoding)
@@ -30,96 +36,259 @@ pa_sample_format_t sampleFormat(WaveSound::Encoding encoding)
     return PA_SAMPLE_INVALID;
 }
 
-// One sound on its way to the sound server, on a thread of its own.
-struct Playback {
-    std::atomic_bool stop{false};
-    std::atomic_bool finished{false};
-    std::thread thread;
+struct Request {
+    QString path;
+    IfUnplayable ifUnplayable;
 };
 
-// Plays the file through a connection of its own, made when the sound is
-// asked for: a server that was missing or restarted since the last sound is
-// found again. The sound goes out in slices of 20 ms, so a stop request
-// cuts it off within one; `previous` is waited for first, so sounds never
-// overlap.
-void play(const QString& path, Playback& self, std::shared_ptr<Playback> previous)
+// The sound data of a request, read from `data` as the server asks for them.
+struct Sound {
+    std::unique_ptr<QIODevice> data;
+    pa_sample_spec layout;
+    pa_channel_map channels;
+    qint64 left; // bytes
+};
+
+std::optional<Sound> soundOf(std::unique_ptr<QIODevice> data, const std::atomic_bool& stop)
 {
-    const auto wave = platform::readWaveSound(path);
-    pa_simple* stream = nullptr;
-    size_t slice = 0;
-    if (wave) {
-        const pa_sample_spec layout{
-            sampleFormat(wave->encoding), uint32_t(wave->rate), uint8_t(wave->channels)};
-        slice = pa_usec_to_bytes(20000, &layout);
-        // A short buffer, so that a stop reaches the speaker soon.
-        const uint32_t any = uint32_t(-1);
-        const pa_buffer_attr buffer{any, uint32_t(pa_usec_to_bytes(100000, &layout)), any, any, any};
-        int error = 0;
-        stream = pa_simple_new(
-            nullptr, "Звонибор", PA_STREAM_PLAYBACK, nullptr, "Сигнал", &layout, nullptr, &buffer, &error);
-    }
-    if (previous)
-        previous->thread.join();
-    QFile file(path);
-    if (stream && file.open(QIODevice::ReadOnly) && file.seek(wave->dataOffset)) {
-        int error = 0;
-        bool written = true;
-        for (qint64 left = wave->dataSize; left > 0 && written && !self.stop;) {
-            const QByteArray data = file.read(qMin<qint64>(left, qint64(slice)));
-            written = !data.isEmpty()
-                && pa_simple_write(stream, data.constData(), size_t(data.size()), &error) == 0;
-            left -= data.size();
-        }
-        if (self.stop)
-            pa_simple_flush(stream, &error);
-        else if (written)
-            pa_simple_drain(stream, &error);
-    }
-    if (stream)
-        pa_simple_free(stream);
-    self.finished = true;
+    const auto wave = platform::readWaveSound(*data, stop);
+    if (!wave || !data->seek(wave->dataOffset))
+        return std::nullopt;
+    Sound sound{std::move(data),
+        {sampleFormat(wave->encoding), uint32_t(wave->rate), uint8_t(wave->channels)}, {}, wave->dataSize};
+    // WAV files give their channels in the order of WAVE_FORMAT_EXTENSIBLE;
+    // past the ones it names, as auxiliary channels.
+    if (!pa_channel_map_init_extend(&sound.channels, sound.layout.channels, PA_CHANNEL_MAP_WAVEEX)
+        || !pa_sample_spec_valid(&sound.layout))
+        return std::nullopt;
+    return sound;
 }
 
-// A fresh connection per sound costs a few milliseconds and comes back by
-// itself when the sound server does: one kept for the program's life would
-// be lost for good when the server restarts, or stay missing when the
-// program started first.
-class PulseSoundPlayer : public QObject, public platform::SoundPlayer {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/1.0")
-    Q_INTERFACES(platform::SoundPlayer)
+// The file's sound; when it has none the server takes, the tone if asked for.
+std::optional<Sound> soundFor(const Request& request, const std::atomic_bool& stop)
+{
+    auto file = std::make_unique<QFile>();
+    if (platform::openSoundFile(*file, request.path))
+        if (auto sound = soundOf(std::move(file), stop))
+            return sound;
+    if (request.ifUnplayable != IfUnplayable::PlayTone)
+        return std::nullopt;
+    auto tone = std::make_unique<QBuffer>();
+    tone->setData(platform::toneWave());
+    tone->open(QIODevice::ReadOnly);
+    return soundOf(std::move(tone), stop);
+}
 
+// One sound on its way to the sound server, over a connection of its own,
+// made when the sound is asked for: a server that was missing or restarted
+// since the last sound is found again. Nothing in it waits: the player's
+// thread runs its events and calls advance().
+class Playback {
 public:
-    ~PulseSoundPlayer() override
+    Playback(pa_mainloop_api* api, Sound sound)
+        : sound_(std::move(sound))
+        , context_(pa_context_new(api, "Звонибор"))
     {
-        if (!current_)
-            return;
-        current_->stop = true;
-        // A sound server that hangs must not hang the program's exit.
-        for (int i = 0; i < 100 && !current_->finished; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (current_->finished)
-            current_->thread.join();
-        else
-            current_->thread.detach();
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+            failed_ = true;
+    }
+    ~Playback()
+    {
+        if (drain_)
+            pa_operation_unref(drain_);
+        if (stream_) {
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    // Takes every step that the connection's state allows; false once the
+    // sound has played out or cannot be played.
+    bool advance()
+    {
+        const pa_context_state_t connection = pa_context_get_state(context_);
+        if (failed_ || !PA_CONTEXT_IS_GOOD(connection))
+            return false;
+        if (connection != PA_CONTEXT_READY)
+            return true;
+        if (!stream_ && !connectStream())
+            return false;
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        if (state != PA_STREAM_READY)
+            return PA_STREAM_IS_GOOD(state);
+        if (sound_.left > 0 && !write())
+            return false;
+        if (sound_.left > 0)
+            return true;
+        if (!drain_)
+            drain_ = pa_stream_drain(stream_, nullptr, nullptr);
+        return drain_ && pa_operation_get_state(drain_) == PA_OPERATION_RUNNING;
     }
 
-    void playAsync(const QString& path) override
+    bool playing() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+    // Drops what the server holds of the sound, also from the sink's buffer,
+    // so that it falls silent at once. The stream stays, and with it the
+    // sink's short latency, until the next sound's stream is there.
+    void cutOff()
     {
-        auto next = std::make_shared<Playback>();
-        auto previous = std::move(current_);
-        if (previous)
-            previous->stop = true;
-        // The thread keeps its own Playback alive; the player keeps the last.
-        next->thread = std::thread(
-            [file = QFileInfo(path).absoluteFilePath(), next, previous = std::move(previous)]() mutable {
-                play(file, *next, std::move(previous));
-            });
-        current_ = std::move(next);
+        if (playing())
+            if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr))
+                pa_operation_unref(flush);
     }
 
 private:
-    std::shared_ptr<Playback> current_;
+    bool connectStream()
+    {
+        // A short buffer keeps the sink's latency short while it plays; at
+        // the lowest rates it holds one frame.
+        const uint32_t any = uint32_t(-1);
+        const size_t length = qMax(pa_usec_to_bytes(100000, &sound_.layout), pa_frame_size(&sound_.layout));
+        const pa_buffer_attr buffer{any, uint32_t(length), any, any, any};
+        stream_ = pa_stream_new(context_, "Сигнал", &sound_.layout, &sound_.channels);
+        return stream_
+            && pa_stream_connect_playback(
+                   stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
+            == 0;
+    }
+
+    // Hands the server as much as it asks for.
+    bool write()
+    {
+        const size_t frame = pa_frame_size(&sound_.layout);
+        for (;;) {
+            const size_t room = pa_stream_writable_size(stream_);
+            if (room == size_t(-1))
+                return false;
+            if (room < frame || sound_.left == 0)
+                return true;
+            const qint64 wanted = qMin(sound_.left, qint64(room - room % frame));
+            QByteArray data = sound_.data->read(wanted);
+            // A file that shrank ends its sound where it now ends.
+            data.truncate(data.size() - data.size() % qsizetype(frame));
+            sound_.left = data.size() < wanted ? 0 : sound_.left - wanted;
+            if (!data.isEmpty()
+                && pa_stream_write(
+                       stream_, data.constData(), size_t(data.size()), nullptr, 0, PA_SEEK_RELATIVE)
+                    < 0)
+                return false;
+        }
+    }
+
+    Sound sound_;
+    pa_context* context_;
+    pa_stream* stream_ = nullptr;
+    pa_operation* drain_ = nullptr;
+    bool failed_ = false;
+};
+
+// One thread of its own plays the sounds, one at a time: a request waits for
+// it, and a newer one takes the place of one still waiting. Everything that
+// thread does gives way at once to a newer request, so the last one asked for
+// is the one heard; and it holds at most two connections to the server, the
+// sound just cut off and the one taking over.
+class PulseSoundPlayer : public QObject, public platform::SoundPlayer {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/2.0")
+    Q_INTERFACES(platform::SoundPlayer)
+
+public:
+    PulseSoundPlayer()
+        : loop_(pa_mainloop_new())
+    {
+    }
+
+    ~PulseSoundPlayer() override
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+            stop_ = true;
+        }
+        pa_mainloop_wakeup(loop_);
+        if (thread_.joinable())
+            thread_.join();
+        pa_mainloop_free(loop_);
+    }
+
+    void playAsync(const QString& path, IfUnplayable ifUnplayable) override
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_ = Request{QFileInfo(path).absoluteFilePath(), ifUnplayable};
+            stop_ = true;
+        }
+        pa_mainloop_wakeup(loop_);
+        if (thread_.joinable())
+            return;
+        // Without a thread (a limit on threads or memory) nothing plays; the
+        // next request tries again.
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+private:
+    void run()
+    {
+        // The sound cut off last, kept until the next one plays.
+        std::unique_ptr<Playback> cutOff;
+        while (const auto request = next()) {
+            std::unique_ptr<Playback> playback;
+            if (auto sound = soundFor(*request, stop_))
+                playback = std::make_unique<Playback>(pa_mainloop_get_api(loop_), std::move(*sound));
+            while (playback && !stop_ && playback->advance()) {
+                if (playback->playing())
+                    cutOff.reset();
+                runEvents();
+            }
+            if (!stop_) {
+                cutOff.reset();
+            } else if (playback && playback->playing()) {
+                playback->cutOff();
+                cutOff = std::move(playback);
+                // Sends the flush out now: the next request may bring no
+                // connection whose events would.
+                pa_mainloop_iterate(loop_, 0, nullptr);
+            }
+        }
+    }
+
+    // Waits for the next request; nothing when the player ends.
+    std::optional<Request> next()
+    {
+        while (!stop_)
+            runEvents();
+        const std::lock_guard lock(mutex_);
+        stop_ = false;
+        if (ending_)
+            return std::nullopt;
+        return std::exchange(waiting_, std::nullopt);
+    }
+
+    // Runs the connections' events, waiting for one or for a request.
+    void runEvents()
+    {
+        // Preparing clears the wake-ups sent so far, so one that came just
+        // before is sent again.
+        pa_mainloop_prepare(loop_, -1);
+        if (stop_)
+            pa_mainloop_wakeup(loop_);
+        pa_mainloop_poll(loop_);
+        pa_mainloop_dispatch(loop_);
+    }
+
+    pa_mainloop* const loop_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::optional<Request> waiting_;
+    std::atomic_bool stop_{false}; // a request waits, or the player ends
+    bool ending_ = false;
 };
 
 } // namespace
