@@ -4,15 +4,7 @@
 
 #include <QTextBoundaryFinder>
 
-QString messagePrompt()
-{
-    return QStringLiteral("Введите сообщение (%1 символов)").arg(kLongestMessage);
-}
-
-QString messageTooLongText()
-{
-    return QStringLiteral("Сообщение должно быть короче %1 символов!").arg(kLongestMessage);
-}
+namespace {
 
 int visibleLength(const QString& text)
 {
@@ -21,6 +13,18 @@ int visibleLength(const QString& text)
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
+}
+
+} // namespace
+
+QString messagePrompt()
+{
+    return QStringLiteral("Введите сообщение (%1 символов)").arg(kLongestMessage);
+}
+
+QString messageTooLongText()
+{
+    return QStringLiteral("Сообщение должно быть короче %1 символов!").arg(kLongestMessage);
 }
 
 std::optional<QString> messageFromEntry(const QString& entered)

@@ -10,9 +10,7 @@ constexpr int kLongestMessage = 45;
 QString messagePrompt();
 QString messageTooLongText();
 
-// Characters as a person counts them: a letter with its accents is one.
-int visibleLength(const QString& text);
-
 // The alarm message an entered text makes: an empty entry keeps the default
-// text, one that is too long makes none.
+// text, one that is too long makes none. Characters count as a person counts
+// them: a letter with its accents is one.
 std::optional<QString> messageFromEntry(const QString& entered);

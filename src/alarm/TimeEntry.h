@@ -5,8 +5,6 @@ struct TimeParts {
     int hour;
     int minute;
     int second;
-
-    friend bool operator==(const TimeParts&, const TimeParts&) = default;
 };
 
 // The largest values of the time fields; one more wraps to 0.
