@@ -25,10 +25,14 @@ TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu,
 bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt's own icon in an X11 tray acts at the press; a tray reached over
-    // D-Bus reports whole clicks through activated().
-    if (!watched->inherits("QSystemTrayIconSys"))
+    // D-Bus reports whole clicks through activated(). Every event of the
+    // program passes here: only mouse buttons are looked at further.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+            && type != QEvent::MouseButtonRelease)
+        || !watched->inherits("QSystemTrayIconSys"))
         return false;
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress: pressed_ |= static_cast<QMouseEvent*>(event)->button(); return true;
     case QEvent::MouseButtonDblClick: return true;
     case QEvent::MouseButtonRelease: {
