@@ -63,7 +63,7 @@ void TForm1::changeEvent(QEvent* event)
     // Minimising hides the program in the notification area, but only while
     // the icon is really there: otherwise there would be no way back.
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)
-        && platform::TrayIcon::isShown())
+        && RxTrayIcon1->isShown())
         hide();
     platform::Form::changeEvent(event);
 }

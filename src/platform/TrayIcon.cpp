@@ -1,20 +1,106 @@
 #include "platform/TrayIcon.h"
 
+#include "platform/WindowManager.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
+#ifdef ZVONIBOR_X11
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#endif
+
 namespace platform {
+
+#ifdef ZVONIBOR_X11
+namespace {
+
+// The panel side of the StatusNotifierItem tray: hosts (the panels that show
+// icons) register with the one watcher, which keeps the list of icons.
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+constexpr int kAnswerWithinMs = 1000;
+
+QVariant watcherProperty(const char* name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kWatcher << QString::fromLatin1(name);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kAnswerWithinMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+bool watcherRunning()
+{
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(kWatcher);
+}
+
+bool hostRegistered()
+{
+    return watcherProperty("IsStatusNotifierHostRegistered").toBool();
+}
+
+// Whether the watcher lists an icon of this process, that is, whether Qt
+// put the icon on the D-Bus path.
+bool watcherListsThisProcess()
+{
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return false;
+    const QStringList items = watcherProperty("RegisteredStatusNotifierItems").toStringList();
+    return std::any_of(items.cbegin(), items.cend(), [bus](const QString& item) {
+        const QDBusReply<uint> pid = bus->servicePid(item.section(QLatin1Char('/'), 0, 0));
+        return pid.isValid() && qint64(pid.value()) == QCoreApplication::applicationPid();
+    });
+}
+
+} // namespace
+#endif
 
 TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu, QObject* parent)
     : QObject(parent)
-    , icon_(new QSystemTrayIcon(startUp, this))
+    , picture_(startUp)
     , icons_(icons)
     , menu_(menu)
 {
-    icon_->setContextMenu(menu);
     qApp->installEventFilter(this);
+#ifdef ZVONIBOR_X11
+    // Qt chooses between the D-Bus and the X11 tray once, when the icon is
+    // made, and takes D-Bus only when a panel is already registered there. A
+    // watcher without a panel yet is a desktop still starting, its panel on
+    // the way: the icon waits for it, unless an X11 tray is there to take it.
+    if (watcherRunning() && !systemTrayRunning()) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.connect(kWatcher, kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"), this,
+            SLOT(showInTray()));
+        auto* watcherGone
+            = new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(watcherGone, &QDBusServiceWatcher::serviceUnregistered, this, &TrayIcon::showInTray);
+        if (!hostRegistered() && watcherRunning())
+            return;
+    }
+#endif
+    showInTray();
+}
+
+void TrayIcon::showInTray()
+{
+    if (icon_)
+        return;
+    icon_ = new QSystemTrayIcon(picture_, this);
+    icon_->setToolTip(tip_);
+    icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             emit OnClick();
@@ -55,26 +141,27 @@ void TrayIcon::setHint(const QString& hint)
     if (hint == hint_)
         return;
     hint_ = hint;
-    icon_->setToolTip(hint.section(QLatin1Char('|'), 0, 0).left(kLongestTip));
+    tip_ = hint.section(QLatin1Char('|'), 0, 0).left(kLongestTip);
+    if (icon_)
+        icon_->setToolTip(tip_);
 }
 
 void TrayIcon::showListIcon(int index)
 {
-    icon_->setIcon(icons_.value(index));
+    picture_ = icons_.value(index);
+    if (icon_)
+        icon_->setIcon(picture_);
 }
 
-QIcon TrayIcon::Icon() const
+bool TrayIcon::isShown() const
 {
-    return icon_->icon();
-}
-
-QString TrayIcon::toolTip() const
-{
-    return icon_->toolTip();
-}
-
-bool TrayIcon::isShown()
-{
+    if (!icon_)
+        return false;
+#ifdef ZVONIBOR_X11
+    // On the D-Bus path the watcher keeps the icon while no panel shows it.
+    if (watcherListsThisProcess())
+        return hostRegistered();
+#endif
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

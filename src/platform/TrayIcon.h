@@ -11,9 +11,11 @@ namespace platform {
 
 // The program's icon in the desktop's notification area, for the whole run.
 // A left click raises OnClick; a right click opens the menu and nothing else.
-// Both act at the release, and only on a release that follows a press on the
-// icon; the menu opens where the mouse is at the release. When no
-// notification area is there yet, the icon docks once one appears.
+// On an X11 tray both act at the release, and only on a release that follows
+// a press on the icon; the menu opens where the mouse is at the release. A
+// panel reached over D-Bus (StatusNotifierItem) reports whole clicks and
+// opens the menu itself. When no notification area is there yet, the icon
+// docks once one appears.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +28,12 @@ public:
     void setHint(const QString& hint);
     // Shows entry i of the picture list: 0 idle, 1 armed.
     void showListIcon(int index);
-    QIcon Icon() const;
-    QString toolTip() const;
+    QIcon Icon() const { return picture_; }
+    QString toolTip() const { return tip_; }
 
     // Whether a notification area really holds the icon, so that hiding the
     // main window leaves a way back.
-    static bool isShown();
+    bool isShown() const;
 
 signals:
     void OnClick();
@@ -39,12 +41,17 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void showInTray();
+
 private:
-    QSystemTrayIcon* icon_;
+    QSystemTrayIcon* icon_ = nullptr;
+    QIcon picture_;
     QList<QIcon> icons_;
     QMenu* menu_;
     Qt::MouseButtons pressed_;
     QString hint_;
+    QString tip_;
 };
 
 } // namespace platform

@@ -126,6 +126,17 @@ QMargins expectedFrame(QWidget* window)
     return {};
 }
 
+bool systemTrayRunning()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_SYSTEM_TRAY_S0")), nullptr),
+        &std::free);
+    return reply && reply->owner != XCB_NONE;
+}
+
 #else
 
 void skipTaskbar(QWidget*) {}
@@ -135,6 +146,11 @@ void markModal(QWidget*) {}
 QMargins expectedFrame(QWidget*)
 {
     return {};
+}
+
+bool systemTrayRunning()
+{
+    return false;
 }
 
 #endif

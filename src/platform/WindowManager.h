@@ -22,4 +22,8 @@ void markModal(QWidget* window);
 // yet, as far as it tells; no margins when it does not.
 QMargins expectedFrame(QWidget* window);
 
+// Whether an X11 notification area (a system tray that docks icons in
+// windows of their own) runs on the screen.
+bool systemTrayRunning();
+
 } // namespace platform

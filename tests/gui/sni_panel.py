@@ -78,7 +78,8 @@ def run_watcher():
     items, hosts = [], []
 
     def emit(signal, args=None):
-        bus.emit_signal(None, WATCHER_PATH, WATCHER, signal, args)
+        if not bus.is_closed():
+            bus.emit_signal(None, WATCHER_PATH, WATCHER, signal, args)
 
     def method(_bus, sender, _path, _interface, name, parameters, invocation):
         service = parameters.unpack()[0]
@@ -160,6 +161,16 @@ def the_item(bus):
     return split(items[0])
 
 
+def send(bus, name, path, interface, method, args):
+    """A call without waiting for its answer, as panels send clicks: the
+    command may open a modal window that holds the answer back."""
+    message = Gio.DBusMessage.new_method_call(name, path, interface, method)
+    message.set_body(args)
+    message.set_flags(Gio.DBusMessageFlags.NO_REPLY_EXPECTED)
+    bus.send_message(message, Gio.DBusSendMessageFlags.NONE)
+    bus.flush_sync(None)
+
+
 def menu_items(bus, name, path):
     """The menu's top level as (id, properties) pairs."""
     _revision, layout = call(bus, name, path, MENU, 'GetLayout',
@@ -196,7 +207,7 @@ def main():
         for width, height, data in get(bus, name, path, ITEM, 'IconPixmap'):
             write_pam(args[0], width, height, bytes(data))
     elif command == 'activate':
-        call(bus, name, path, ITEM, 'Activate', GLib.Variant('(ii)', (0, 0)))
+        send(bus, name, path, ITEM, 'Activate', GLib.Variant('(ii)', (0, 0)))
     elif command in ('menu', 'click'):
         menu = get(bus, name, path, ITEM, 'Menu')
         entries = menu_items(bus, name, menu)
@@ -207,8 +218,7 @@ def main():
         ident = next((i for i, props in entries if props.get('label') == args[0]), None)
         if ident is None:
             sys.exit('no menu item ' + args[0])
-        call(bus, name, menu, MENU, 'Event',
-             GLib.Variant('(isvu)', (ident, 'clicked', GLib.Variant('i', 0), 0)))
+        send(bus, name, menu, MENU, 'Event', GLib.Variant('(isvu)', (ident, 'clicked', GLib.Variant('i', 0), 0)))
     else:
         sys.exit('unknown command ' + command)
     return None

@@ -11,13 +11,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/x11session.sh"
 start_session
 
-export XDG_RUNTIME_DIR=$SESSION_DIR/xdg HOME=$SESSION_DIR/home
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
-dbus-daemon --session --nofork --print-address=3 3>"$SESSION_DIR/bus.address" 2>/dev/null &
-PIDS+=($!)
-wait_for test -s "$SESSION_DIR/bus.address" || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$SESSION_DIR/bus.address")
+start_session_bus
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
 PIDS+=($!)
 # Asked of the bus itself: asking the launcher would have the bus start another.

@@ -103,6 +103,18 @@ quit_with_yes() {
 
 now() { date +%s.%N; }
 
+# A D-Bus session bus of the session's own, with its own runtime and home
+# folders, at DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    export XDG_RUNTIME_DIR=$SESSION_DIR/xdg HOME=$SESSION_DIR/home
+    mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+    dbus-daemon --session --nofork --print-address=3 3>"$SESSION_DIR/bus.address" 2>/dev/null &
+    PIDS+=($!)
+    wait_for test -s "$SESSION_DIR/bus.address" || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$SESSION_DIR/bus.address")
+}
+
 # A PulseAudio server of the session's own with a null sink "spk", found by
 # the program and the tools at PULSE_SERVER. use_own_sound_server sets the
 # place; start_sound_server starts it there (again after a stop) and sets

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The tray as the panels of most desktops reach it: over D-Bus, with a
+# StatusNotifierItem watcher and host (sni_panel.py) on a private session
+# bus, everything asked and clicked through D-Bus alone. First the pictures
+# an X11 tray (trayer) shows, as the reference; then a program started before
+# the panel's host: the icon reaches the host, its pictures match the X11
+# ones, its tool tip follows arming, Activate brings the hidden window back in
+# its view, each menu item runs its command; minimising hides only while a
+# host is registered, and a host or watcher that comes back gets the icon.
+set -euo pipefail
+BIN=$(realpath "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/x11session.sh"
+start_session
+start_session_bus
+# Debian's python, which has GLib's bindings, whatever python3 comes first.
+PANEL=(/usr/bin/python3 "$HERE/sni_panel.py")
+panel() { "${PANEL[@]}" "$@"; }
+no_host() { ! panel host-registered; }
+no_tip() { [ -z "$(panel tip)" ]; }
+PICTURES=$SESSION_DIR/pictures
+mkdir "$PICTURES"
+
+viewable() { xwininfo -id "$MAIN" | grep -q IsViewable; }
+hidden() { ! viewable && ! iconic; }
+iconic() { xprop -id "$MAIN" WM_STATE | grep -q 'window state: Iconic'; }
+size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
+full() { [ "$(size)" = "200 290 " ]; }
+compact() { [ "$(size)" = "130 40 " ]; }
+# Clicks in the main window: the arm box, and " < " which switches the view.
+arm_box() { xdotool mousemove --window "$MAIN" 16 68 click 1; }
+view_button() { xdotool mousemove --window "$MAIN" 189 20 click 1; }
+
+# --- The reference: start-up, armed and idle pictures in an X11 tray.
+start_tray
+TRAYER=${PIDS[-1]}
+start_program "$BIN"
+wait_for tray_icon >/dev/null || fail "no icon in the X11 tray"
+read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+grab() { import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" +repage "$PICTURES/$1.png"; }
+green() { convert "$PICTURES/now.png" -alpha off txt:- | grep -ci '#00FF00' >/dev/null; }
+armed_in_tray() { grab now && green; }
+idle_in_tray() { grab now && ! green; }
+grab startup
+choose_interval 59
+arm_box
+wait_for armed_in_tray || fail "the X11 tray's icon did not turn green"
+grab armed
+arm_box
+wait_for idle_in_tray || fail "the X11 tray's icon stayed green"
+grab idle
+quit_with_yes
+kill "$TRAYER"
+# Its tray selection goes with it, so the next program sees no X11 tray.
+wait "$TRAYER" 2>/dev/null || true
+echo "ok: X11 tray pictures (${icon_size} px) taken"
+
+# Each D-Bus picture of that size, laid on the X11 tray's background as a
+# panel does, is the X11 tray's picture pixel for pixel, but for one level of
+# rounding where the dial's edge is part transparent.
+background=$(convert "$PICTURES/startup.png" -format '%[pixel:p{0,0}]' info:)
+same_as() {
+    rm -f "$PICTURES"/*.pam
+    panel icon "$PICTURES"
+    [ -e "$PICTURES/${icon_size}x${icon_size}.pam" ] || fail "no ${icon_size} px picture over D-Bus"
+    convert "$PICTURES/${icon_size}x${icon_size}.pam" -background "$background" -alpha remove -alpha off \
+        "$PICTURES/dbus.png"
+    # The peak difference per channel, where 257 is one level of 255.
+    local peak
+    peak=$(compare -metric PAE "$PICTURES/$1.png" "$PICTURES/dbus.png" null: 2>&1 | cut -d' ' -f1) || true
+    [ "${peak%.*}" -le 257 ]
+}
+# The three reference pictures differ, so matching one is telling.
+for pair in "startup idle" "idle armed" "startup armed"; do
+    read -r a b <<<"$pair"
+    [ "$(compare -metric AE "$PICTURES/$a.png" "$PICTURES/$b.png" null: 2>&1 || true)" != 0 ] \
+        || fail "the $a and $b pictures look the same"
+done
+
+# --- A watcher without a host: a desktop whose panel is still starting.
+start_watcher() {
+    "${PANEL[@]}" watcher &
+    WATCHER=$!
+    PIDS+=($WATCHER)
+    wait_for panel items >/dev/null 2>&1 || fail "the watcher did not start"
+}
+start_watcher
+start_program "$BIN"
+sleep 1
+[ -z "$(panel items)" ] || fail "the icon registered with no host to show it"
+xdotool windowminimize "$MAIN"
+wait_for iconic || fail "minimised while no panel shows the icon: not minimised the ordinary way"
+wmctrl -i -a "$MAIN"
+wait_for viewable || fail "the minimised window did not come back"
+start_host() {
+    HOST_LOG=$SESSION_DIR/host.$1.log
+    "${PANEL[@]}" host "$HOST_LOG" &
+    HOST=$!
+    PIDS+=($HOST)
+}
+shown_to_host() { grep -q "^shown .*/StatusNotifierItem $1\$" "$HOST_LOG" 2>/dev/null; }
+start_host late
+wait_for shown_to_host "" || fail "a host that came after the program did not get the icon"
+echo "ok: a host that comes later gets the icon; minimising before was ordinary"
+
+# --- Tool tip and pictures, idle and armed.
+[ -z "$(panel tip)" ] || fail "tool tip before arming: $(panel tip)"
+wait_for same_as startup || fail "the start-up picture differs from the X11 tray's"
+choose_interval 59
+arm_box
+armed_tip() { panel tip | grep -qx 'Будильник на [0-9]*:[0-9]*:[0-9]*'; }
+wait_for armed_tip || fail "armed tool tip: $(panel tip)"
+wait_for same_as armed || fail "the armed picture differs from the X11 tray's"
+arm_box
+wait_for no_tip || fail "tool tip after disarming: $(panel tip)"
+wait_for same_as idle || fail "the idle picture differs from the X11 tray's"
+echo "ok: tool tip and pictures follow arming, the pictures as the X11 tray's"
+
+# --- Activate (a left click on the panel's icon) brings the hidden window
+# back in the view it had.
+view_button
+wait_for compact || fail "the compact view did not come: $(size)"
+xdotool windowminimize "$MAIN"
+wait_for hidden || fail "minimising did not hide the window in the tray"
+panel activate
+wait_for viewable || fail "Activate did not bring the window back"
+compact || fail "Activate changed the view: $(size)"
+echo "ok: minimised into the tray, back by Activate in the compact view"
+
+# --- The menu, in order, each item running its command.
+expected=$'standard Открыть\nstandard Настройка\nseparator \nstandard Справка\nstandard О программе\nseparator \nstandard Выход'
+[ "$(panel menu | cut -d' ' -f2-)" = "$expected" ] || fail "menu: $(panel menu)"
+xdotool windowminimize "$MAIN"
+wait_for hidden || fail "minimising did not hide the window"
+panel click "Настройка"
+wait_for viewable || fail "Настройка did not show the window"
+wait_for full || fail "Настройка did not bring the full view: $(size)"
+xdotool windowminimize "$MAIN"
+wait_for hidden || fail "minimising did not hide the window"
+panel click "Открыть"
+wait_for viewable || fail "Открыть did not show the window"
+panel click "О программе"
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+[ -n "$about" ] || fail "О программе did not show the about window"
+xdotool windowactivate --sync "$about"
+xdotool key Return
+wait_for bash -c "! xwininfo -id $about 2>/dev/null | grep -q IsViewable" || fail "the about window did not close"
+panel click "Справка"
+viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1)
+[ -n "$viewer" ] || fail "Справка did not open the help in a viewer"
+kill "$(xdotool getwindowpid "$viewer")"
+panel click "Выход"
+wait_for question >/dev/null || fail "Выход did not ask"
+xdotool windowactivate --sync "$(question)"
+xdotool key Tab space
+wait_for bash -c "! xdotool search --onlyvisible --name '^Подтверждение\$' >/dev/null" || fail "No did not close the question"
+kill -0 "$APP" || fail "No ended the program"
+echo "ok: the menu in order, each item runs its command, No keeps running"
+
+# --- The host goes away: minimising is ordinary; a new host gets the icon
+# and minimising hides again.
+kill "$HOST"
+wait_for no_host || fail "the host stayed registered"
+xdotool windowminimize "$MAIN"
+wait_for iconic || fail "minimised with no host: not minimised the ordinary way"
+wmctrl -i -a "$MAIN"
+wait_for viewable || fail "the minimised window did not come back"
+start_host restarted
+wait_for shown_to_host "" || fail "a restarted host did not get the icon"
+xdotool windowminimize "$MAIN"
+wait_for hidden || fail "minimising with the new host did not hide the window"
+panel activate
+wait_for viewable || fail "Activate through the new host did not bring the window back"
+echo "ok: without a host minimising is ordinary; a new host gets the icon"
+
+# --- The watcher restarts (its panel with it): the icon registers again,
+# with its current tool tip.
+arm_box
+wait_for armed_tip || fail "armed tool tip: $(panel tip)"
+kill "$HOST" "$WATCHER"
+start_watcher
+start_host after-watcher
+wait_for shown_to_host 'Будильник на [0-9]*:[0-9]*:[0-9]*' || fail "the icon did not come back to a restarted watcher"
+arm_box
+echo "ok: a restarted watcher gets the icon again, with its tool tip"
+
+quit_with_yes
+echo "ok: ended with code 0"
