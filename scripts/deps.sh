@@ -27,7 +27,7 @@ RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmvie
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
-    clang-format-14 fonts-liberation2)
+    clang-format-14 fonts-liberation2 python3-gi)
 
 # Configures and builds one preset of CMakePresets.json; test_preset runs its
 # tests too.
