@@ -168,6 +168,44 @@ unexpected=$(grep -vxF -f <(printf 'E %s\nW %s\nI %s\n' "${LINTIAN_ALLOWED[@]}" 
 [ -z "$unexpected" ] || { grep -v '^N:' "$WORK/lintian.log"; fail "lintian reports tags to fix: $(echo $unexpected)"; }
 echo "lintian: $(grep -c '^[EWI]:' "$WORK/lintian.log" || true) tags, all allowed"
 
+# The copyright file is machine-readable (DEP-5, which lintian checks only in
+# source packages): the header names the format, each Files paragraph has a
+# Copyright and a License, and a license given by name only has a paragraph
+# of its own with its text.
+check_copyright() {
+    awk '
+    # Paragraphs split at empty lines; continuation lines begin with a space.
+    BEGIN { RS = ""; FS = "\n" }
+    {
+        delete f; delete cont; key = ""
+        for (i = 1; i <= NF; i++) {
+            if ($i ~ /^[ \t]/) { if (key != "") cont[key]++; continue }
+            if (match($i, /^[A-Za-z-]+:/)) {
+                key = substr($i, 1, RLENGTH - 1); v = substr($i, RLENGTH + 1); sub(/^[ \t]+/, "", v); f[key] = v
+            } else { print "paragraph " NR ": not a field: " $i; bad = 1 }
+        }
+        if (NR == 1) {
+            if (f["Format"] != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/") {
+                print "the header has no Format: of DEP-5 1.0"; bad = 1 }
+        } else if ("Files" in f) {
+            if (!("Copyright" in f) || !("License" in f)) { print "paragraph " NR ": Files without Copyright or License"; bad = 1 }
+            else if (!cont["License"]) needed[f["License"]] = 1
+        } else if ("License" in f) {
+            if (!cont["License"]) { print "paragraph " NR ": License " f["License"] " without its text"; bad = 1 }
+            given[f["License"]] = 1
+        } else { print "paragraph " NR ": neither Files nor License"; bad = 1 }
+        files += ("Files" in f)
+    }
+    END {
+        if (!files) { print "no Files paragraph"; bad = 1 }
+        for (l in needed) if (!(l in given)) { print "no License paragraph for " l; bad = 1 }
+        exit bad
+    }
+    ' "$1"
+}
+COPYRIGHT=$ROOT/usr/share/doc/zvonibor/copyright
+check_copyright "$COPYRIGHT" || fail "$COPYRIGHT is not machine-readable (DEP-5)"
+
 # The AppStream metadata on its own, and against the installed tree, where its
 # launchable must name an installed desktop entry. --no-net: the screenshot's
 # address is not fetched.
