@@ -220,9 +220,10 @@ grep -qF "<release version=\"$VERSION\"" "$METAINFO" || fail "$METAINFO has no r
 [ "$(zcat "$ROOT/usr/share/doc/zvonibor/changelog.gz" | head -n1)" = "zvonibor ($VERSION) unstable; urgency=medium" ] \
     || fail "the changelog's first entry is not for $VERSION: $(zcat "$ROOT/usr/share/doc/zvonibor/changelog.gz" | head -n1)"
 
-# The manual page renders without a warning, as lintian's check renders it.
+# The manual page renders without a warning, as lintian's check renders it,
+# but with all of groff's warnings (-ww) rather than only its default ones.
 MANPAGE=$ROOT/usr/share/man/man1/zvonibor.1.gz
-LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$MANPAGE" \
+LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$MANPAGE" \
     >/dev/null 2>"$WORK/man.err" || { cat "$WORK/man.err"; fail "man cannot render $MANPAGE"; }
 [ ! -s "$WORK/man.err" ] || { cat "$WORK/man.err"; fail "man warns about $MANPAGE"; }
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$MANPAGE" 2>/dev/null | grep -q '^ *zvonibor - desktop alarm clock' \
