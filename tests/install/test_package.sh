@@ -147,27 +147,6 @@ check_tree "$ROOT/usr"
 check_entry "$ROOT/usr" /usr/share/zvonibor
 
 # ---- what a distribution checks ------------------------------------------------
-# lintian, with every tag down to the informational ones. Tags judged
-# harmless, each for the reason beside it; any other error, warning or
-# informational tag fails.
-LINTIAN_ALLOWED=(
-    # The binaries are stripped, by CPack with a plain strip; the compiler's
-    # and the C start-up files' identification strings in .comment remain
-    # (dh_strip removes them too). A few hundred bytes.
-    binary-has-unneeded-section
-    # Debian's default build flags do not link with -z now either (only
-    # hardening=+all does); RELRO and PIE are on, as the compiler's default.
-    hardening-no-bindnow
-)
-# --no-cfg: no user's or machine's lintianrc changes what is reported.
-lintian --no-cfg --fail-on none --info --display-info "$DEB" >"$WORK/lintian.log" 2>"$WORK/lintian.err" \
-    || { cat "$WORK/lintian.log" "$WORK/lintian.err"; fail "lintian did not run"; }
-sed -n 's/^\([EWI]\): zvonibor[^:]*: \([^ ]*\).*/\1 \2/p' "$WORK/lintian.log" | sort -u >"$WORK/lintian.tags"
-unexpected=$(grep -vxF -f <(printf 'E %s\nW %s\nI %s\n' "${LINTIAN_ALLOWED[@]}" "${LINTIAN_ALLOWED[@]}" "${LINTIAN_ALLOWED[@]}") \
-    "$WORK/lintian.tags" || true)
-[ -z "$unexpected" ] || { grep -v '^N:' "$WORK/lintian.log"; fail "lintian reports tags to fix: $(echo $unexpected)"; }
-echo "lintian: $(grep -c '^[EWI]:' "$WORK/lintian.log" || true) tags, all allowed"
-
 # The copyright file is machine-readable (DEP-5, which lintian checks only in
 # source packages): the header names the format, each Files paragraph has a
 # Copyright and a License, and a license given by name only has a paragraph
@@ -228,6 +207,27 @@ LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z 
 [ ! -s "$WORK/man.err" ] || { cat "$WORK/man.err"; fail "man warns about $MANPAGE"; }
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$MANPAGE" 2>/dev/null | grep -q '^ *zvonibor - desktop alarm clock' \
     || fail "$MANPAGE has no NAME line"
+
+# lintian, with every tag down to the informational ones. Tags judged
+# harmless, each for the reason beside it; any other error, warning or
+# informational tag fails.
+LINTIAN_ALLOWED=(
+    # The binaries are stripped, by CPack with a plain strip; the compiler's
+    # and the C start-up files' identification strings in .comment remain
+    # (dh_strip removes them too). A few hundred bytes.
+    binary-has-unneeded-section
+    # Debian's default build flags do not link with -z now either (only
+    # hardening=+all does); RELRO and PIE are on, as the compiler's default.
+    hardening-no-bindnow
+)
+# --no-cfg: no user's or machine's lintianrc changes what is reported.
+lintian --no-cfg --fail-on none --display-info "$DEB" >"$WORK/lintian.log" 2>"$WORK/lintian.err" \
+    || { cat "$WORK/lintian.log" "$WORK/lintian.err"; fail "lintian did not run"; }
+sed -n 's/^\([EWI]\): zvonibor[^:]*: \([^ ]*\).*/\1 \2/p' "$WORK/lintian.log" | sort -u >"$WORK/lintian.tags"
+unexpected=$(grep -vxF -f <(printf 'E %s\nW %s\nI %s\n' "${LINTIAN_ALLOWED[@]}" "${LINTIAN_ALLOWED[@]}" "${LINTIAN_ALLOWED[@]}") \
+    "$WORK/lintian.tags" || true)
+[ -z "$unexpected" ] || { grep -v '^N:' "$WORK/lintian.log"; fail "lintian reports tags to fix: $(echo $unexpected)"; }
+echo "lintian: $(grep -c '^[EWI]:' "$WORK/lintian.log" || true) tags, all allowed"
 
 # ---- the packaged program, started as its desktop entry would ----------------
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
