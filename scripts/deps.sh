@@ -22,12 +22,13 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools libpulse-dev libg
 RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmviewer fonts-liberation2)
 # What the tests drive the real program with, Qt Multimedia for the sound
 # player that other systems use, which the tests build too, the formatter
-# whose version the format check follows, and the font that the window tests
-# measure the windows with.
+# whose version the format check follows, the font that the window tests
+# measure the windows with, and what the package test checks the package
+# with (lintian, appstreamcli, man).
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
-    clang-format-14 fonts-liberation2 python3-gi)
+    clang-format-14 fonts-liberation2 python3-gi lintian appstream man-db)
 
 # Configures and builds one preset of CMakePresets.json; test_preset runs its
 # tests too.
