@@ -6,8 +6,9 @@
 start_sound_server() {
     PULSE_RUNTIME=$TMP/runtime
     mkdir -p -m 700 "$PULSE_RUNTIME" "$TMP/pulsehome"
-    (export XDG_RUNTIME_DIR=$PULSE_RUNTIME HOME=$TMP/pulsehome
-        unset PULSE_SERVER PULSE_SINK DBUS_SESSION_BUS_ADDRESS
+    # Named, or it would have D-Bus autolaunch a bus for its name there.
+    (export XDG_RUNTIME_DIR=$PULSE_RUNTIME HOME=$TMP/pulsehome DBUS_SESSION_BUS_ADDRESS=disabled:
+        unset PULSE_SERVER PULSE_SINK
         # -D returns once the daemon is up.
         pulseaudio -D --exit-idle-time=-1 --system=false -n \
             --load="module-null-sink sink_name=spk" \

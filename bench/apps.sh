@@ -18,17 +18,50 @@ build_qt_minimum() {
             $(pkg-config --cflags --libs Qt6Widgets)
 }
 
-# One session bus for the peers that want one, started on first use; its
-# address goes to those peers only.
-BUS_ADDR='' BUS_PID=''
-session_bus() {
-    [[ -n $BUS_PID ]] && return 0
+# The desktop's session bus: a bus of its own for each program measured on
+# it, so that what one program has the bus start doesn't run beside the
+# next, with a panel's tray on it (a StatusNotifierWatcher and a host that
+# registered with it), as a desktop has them before any program starts.
+# Without it, BUS_ADDR stays empty and the programs get "disabled:".
+PANEL=$HERE/../tests/gui/sni_panel.py
+BUS_ADDR='' BUS_PID='' PANEL_PIDS=() HOST_LOG=$TMP/tray.log
+panel() { DBUS_SESSION_BUS_ADDRESS=$BUS_ADDR /usr/bin/python3 "$PANEL" "$@"; }
+# Tries "$@" for up to 10 s.
+within_10s() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        pause 0.1
+    done
+    return 1
+}
+start_desktop_bus() {
     mkdir -p "$TMP/bus"
     dbus-daemon --session --fork --address="unix:path=$TMP/bus/socket" \
         --print-address=3 --print-pid=4 3>"$TMP/bus/addr" 4>"$TMP/bus/pid" \
         </dev/null >/dev/null 2>>"$TMP/program.log" || return 1
     BUS_ADDR=$(<"$TMP/bus/addr") BUS_PID=$(<"$TMP/bus/pid")
     KILL_PIDS+=("$BUS_PID")
+    : >"$HOST_LOG"
+    panel watcher </dev/null >/dev/null 2>>"$TMP/program.log" &
+    PANEL_PIDS=($!)
+    KILL_PIDS+=($!)
+    within_10s panel items || return 1
+    panel host "$HOST_LOG" </dev/null >/dev/null 2>>"$TMP/program.log" &
+    PANEL_PIDS+=($!)
+    KILL_PIDS+=($!)
+    within_10s panel host-registered
+}
+stop_desktop_bus() {
+    local p
+    for p in "${PANEL_PIDS[@]}" "$BUS_PID"; do
+        [[ -n $p ]] || continue
+        kill -TERM "$p" 2>/dev/null || true
+        # The bus forked away from us; only the panel can be waited for.
+        wait "$p" 2>/dev/null || true
+        forget_pid "$p"
+    done
+    BUS_ADDR='' BUS_PID='' PANEL_PIDS=()
 }
 
 # Environment of one program; runs in the subshell that starts it.
@@ -37,21 +70,19 @@ prog_env() {
     mkdir -p "$h/.config" "$h/.local/share" "$h/.local/state" "$h/.cache"
     export HOME=$h XDG_CONFIG_HOME=$h/.config XDG_DATA_HOME=$h/.local/share \
         XDG_STATE_HOME=$h/.local/state XDG_CACHE_HOME=$h/.cache
-    unset DBUS_SESSION_BUS_ADDRESS
+    # Named either way, so that no program's D-Bus library autolaunches a
+    # bus of its own (dbus-launch, where dbus-x11 is installed).
+    export DBUS_SESSION_BUS_ADDRESS=${BUS_ADDR:-disabled:}
     # Every program may reach the one sound server, as on a desktop.
     export PULSE_SERVER=unix:$PULSE_RUNTIME/pulse/native
     if [[ $1 == zv ]]; then
         # Its sound goes through the runtime folder of the sound server.
         export XDG_RUNTIME_DIR=$PULSE_RUNTIME QT_QPA_PLATFORM=xcb
         unset PULSE_SERVER
-    elif [[ $1 == qtmin ]]; then
-        # As the program sets for itself when there is no session bus.
-        mkdir -p -m 700 "$h/run"
-        export XDG_RUNTIME_DIR=$h/run QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
     else
         mkdir -p -m 700 "$h/run"
         export XDG_RUNTIME_DIR=$h/run
-        [[ $1 == xclock ]] || export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDR
+        [[ $1 != qtmin ]] || export QT_QPA_PLATFORM=xcb
     fi
 }
 
@@ -69,7 +100,7 @@ start_app() {
         </dev/null >"$TMP/mw.out" 2>>"$TMP/program.log" &
     MW_PID=$!
     KILL_PIDS+=("$MW_PID")
-    T_EXEC='' T_MAP='' T_SHOWN='' APP_PID='' APP_WIN=''
+    T_EXEC='' T_MAP='' T_SHOWN='' APP_PID='' APP_WIN='' MW_RC=0
     local k v ready=
     exec 4<"$TMP/mw.out"
     # mapwait blocks on X events; we block on its output.
@@ -93,7 +124,7 @@ stop_app() {
     exec 4<&-
     [[ -n $MW_PID ]] || return 0
     kill -TERM "$MW_PID" 2>/dev/null || true
-    wait "$MW_PID" 2>/dev/null || true
+    wait "$MW_PID" 2>/dev/null || MW_RC=$?
     # Helpers that left the program's group go with it too.
     if [[ -n $APP_PID ]]; then
         kill -TERM -- "-$APP_PID" 2>/dev/null || true
@@ -145,15 +176,20 @@ proc_sample() {
 
 start_ticks() { local s; s=$(<"/proc/$1/stat"); s=${s##*) }; read -r -a f <<<"$s"; echo "${f[19]}"; }
 
-# measure_app KEY: start-up runs, then the idle period; writes $TMP/res.KEY.
+# measure_app KEY OUT: start-up runs, then the idle period; writes the file OUT.
 measure_app() {
-    local key=$1 out=$TMP/res.$1 i map_ms shown_ms
+    local key=$1 out=$2 i map_ms shown_ms
     : >"$TMP/map_ms.$key"
     : >"$TMP/shown_ms.$key"
     note "${P_LABEL[$key]}: $WARMUP warm-up + $RUNS measured start-ups"
     for ((i = 1; i <= WARMUP + RUNS; i++)); do
         if ! start_app "$key"; then
-            echo "status no window titled \"${P_TITLE[$key]}\" within ${MAP_TIMEOUT} s" >"$out"
+            # mapwait's 3: the program ended first.
+            if ((MW_RC == 3)); then
+                echo "status ended before its window showed" >"$out"
+            else
+                echo "status no window titled \"${P_TITLE[$key]}\" within ${MAP_TIMEOUT} s" >"$out"
+            fi
             note "  no window; see the log"
             return 0
         fi
@@ -181,6 +217,7 @@ measure_app() {
     rm -f "$out.tmp"
 
     note "${P_LABEL[$key]}: settling ${SETTLE} s, then measuring ${SECONDS_IDLE} s"
+    [[ -z $BUS_ADDR ]] || : >"$HOST_LOG"
     start_app "$key" || { echo "status window did not show again" >"$out"; return 0; }
     pause "$SETTLE"
     [[ -d /proc/$APP_PID ]] || die "${P_LABEL[$key]} ended before the measurement"
@@ -194,6 +231,11 @@ measure_app() {
     t1=$(mono_ns)
     # shellcheck disable=SC2046
     proc_sample $(proc_tree "$APP_PID" "$since") >"$TMP/s1.$key"
+    # What the panel shows while the figures were taken.
+    if [[ -n $BUS_ADDR ]]; then
+        echo "tray_items $(panel items | grep -c . || true)" >>"$out"
+        awk '$1 == "shown" { print $2 }' "$HOST_LOG" | paste -sd' ' | sed 's/^/tray_shown /' >>"$out"
+    fi
     stop_app
     # Processes and threads new at the end count whole; ended ones are named.
     awk -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" '

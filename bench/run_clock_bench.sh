@@ -36,15 +36,15 @@ for p in $PEERS; do
     [[ -n ${P_PKG[$p]:-} ]] || die "unknown peer $p (known: xclock ktimer clocks qtmin)"
 done
 
-need_packages xvfb xauth openbox libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils dbus-daemon ||
-    die "cannot install the tools"
+need_packages xvfb xauth openbox libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils dbus-daemon \
+    python3-gi || die "cannot install the tools"
 # A peer that cannot be installed is reported, not fatal.
+declare -A SKIP
 for p in $PEERS; do
-    need_packages "${P_PKG[$p]}" ||
-        echo "status package ${P_PKG[$p]} could not be installed" >"$TMP/res.$p"
+    need_packages "${P_PKG[$p]}" || SKIP[$p]="package ${P_PKG[$p]} could not be installed"
 done
-if [[ " $PEERS " == *" qtmin "* && ! -e $TMP/res.qtmin ]]; then
-    build_qt_minimum 2>>"$TMP/program.log" || echo "status qt_minimum.cpp did not build" >"$TMP/res.qtmin"
+if [[ " $PEERS " == *" qtmin "* && -z ${SKIP[qtmin]:-} ]]; then
+    build_qt_minimum 2>>"$TMP/program.log" || SKIP[qtmin]="qt_minimum.cpp did not build"
 fi
 
 build_mapwait
@@ -55,17 +55,38 @@ start_sound_server
 bin_sum=$(sha256sum "$RUN_DIR/zvonibor" | cut -c1-12)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-measure_app zv
-grep -q '^status ok' "$TMP/res.zv" || die "zvonibor: $(cat "$TMP/res.zv")"
-for p in $PEERS; do
-    [[ -e $TMP/res.$p ]] && continue
-    [[ $p == xclock || $p == qtmin ]] || session_bus || { echo "status no session bus" >"$TMP/res.$p"; continue; }
-    measure_app "$p"
+# Each program under two D-Bus conditions: none, and a desktop's session bus
+# with a panel's tray. xclock doesn't use D-Bus: measured once.
+CONDS='nobus tray'
+declare -A COND_LABEL=([nobus]='no session bus (DBUS_SESSION_BUS_ADDRESS=disabled:)'
+    [tray]='desktop session bus with a tray watcher and host')
+for cond in $CONDS; do
+    note "== ${COND_LABEL[$cond]}"
+    for p in zv $PEERS; do
+        out=$TMP/res.$cond.$p
+        if [[ -n ${SKIP[$p]:-} ]]; then
+            echo "status ${SKIP[$p]}" >"$out"
+        elif [[ $cond == tray && $p == xclock ]]; then
+            { cat "$TMP/res.nobus.xclock"; echo "note doesn't use D-Bus: the figures of the table above"; } >"$out"
+        elif [[ $cond == tray ]] && ! start_desktop_bus; then
+            echo "status the session bus with the tray did not start" >"$out"
+            stop_desktop_bus
+        else
+            measure_app "$p" "$out"
+            stop_desktop_bus
+        fi
+    done
+    grep -q '^status ok' "$TMP/res.$cond.zv" || die "zvonibor: $(cat "$TMP/res.$cond.zv")"
 done
 if grep -q 'already mapped when seen' "$TMP/program.log"; then
     note "note: a window was mapped before mapwait could watch it; that run's time is late"
 fi
-((ALARMS == 0)) || alarm_bench
+if ((ALARMS > 0)); then
+    start_desktop_bus || die "the session bus with the tray did not start"
+    alarm_bench
+    stop_desktop_bus
+    echo "cond ${COND_LABEL[tray]}" >>"$TMP/res.alarm"
+fi
 
 if [[ $(sha256sum "$RUN_DIR/zvonibor" | cut -c1-12) != "$bin_sum" ]]; then
     note "note: $RUN_DIR/zvonibor changed during the bench; figures mix two builds"
@@ -74,8 +95,8 @@ fi
 
 keys=zv labels=zvonibor
 for p in $PEERS; do keys+=" $p" labels+="|${P_LABEL[$p]}"; done
-files=()
-for k in $keys alarm; do [[ -e $TMP/res.$k ]] && files+=("$TMP/res.$k"); done
+condlabels=''
+for c in $CONDS; do condlabels+="${condlabels:+|}${COND_LABEL[$c]}"; done
 echo
-awk -v keys="$keys" -v labels="$labels" -v load="$load_before" -v bin="$bin_sum" \
-    -f "$HERE/table.awk" "${files[@]}"
+awk -v keys="$keys" -v labels="$labels" -v conds="$CONDS" -v condlabels="$condlabels" -v load="$load_before" -v bin="$bin_sum" \
+    -f "$HERE/table.awk" "$TMP"/res.*

@@ -1,5 +1,7 @@
-# Prints the result table from the files res.KEY (lines "name value...").
+# Prints the result tables from the files res.COND.KEY and res.alarm (lines
+# "name value..."), one table of figures and targets for each condition.
 # Run: awk -v keys="zv xclock ktimer clocks" -v labels="zvonibor|xclock|..." \
+#          -v conds="nobus tray" -v condlabels="no session bus|..." \
 #          -v load=... -v bin=... -f table.awk res.*
 {
     k = FILENAME; sub(/.*res\./, "", k)
@@ -8,11 +10,13 @@
     v[k, name] = $0
 }
 
-function has(k) { return v[k, "status"] == "ok" }
+# The condition of the table being printed is in cd.
+function has(k) { return v[cd "." k, "status"] == "ok" }
+function val(k, field) { return v[cd "." k, field] }
 function row(label, fmt, field, unit,    i, s, x) {
     s = sprintf("%-40s", label)
     for (i = 1; i <= n; i++) {
-        x = has(key[i]) ? sprintf(fmt, v[key[i], field]) unit : "-"
+        x = has(key[i]) && ((cd "." key[i], field) in v) ? sprintf(fmt, val(key[i], field)) unit : "-"
         s = s sprintf(" %-14s", x)
     }
     print s
@@ -20,7 +24,7 @@ function row(label, fmt, field, unit,    i, s, x) {
 function ratio(label, field,    i, s, a, b) {
     s = sprintf("%-40s %-14s", label, "")
     for (i = 2; i <= n; i++) {
-        a = v[key[1], field]; b = v[key[i], field]
+        a = val(key[1], field); b = val(key[i], field)
         s = s sprintf(" %-14s", has(key[i]) && b + 0 > 0 ? sprintf("%.2fx", a / b) : "-")
     }
     print s
@@ -53,60 +57,74 @@ function diff(la, lb,    a, b, c, i, r) {
 END {
     n = split(keys, key, " ")
     split(labels, lab, "|")
-    head = sprintf("%-40s", "figure")
-    for (i = 1; i <= n; i++) head = head sprintf(" %-14s", lab[i])
-    print head
-    line = sprintf("%40s", ""); gsub(/ /, "-", line)
-    for (i = 1; i <= n; i++) line = line " --------------"
-    print line
-    row("start-up to window MapNotify, median", "%.1f", "map_med", " ms")
-    row("  fastest start-up", "%.1f", "map_min", " ms")
-    row("  slowest start-up", "%.1f", "map_max", " ms")
-    row("  warm-up start (not counted)", "%.1f", "warmup", " ms")
-    row("start-up to its frame mapped, median", "%.1f", "shown_med", " ms")
-    row("measured period", "%.2f", "elapsed", " s")
-    row("CPU time utime+stime in period", "%.2f", "cpu", " s")
-    row("  run time of threads alive at end", "%.3f", "run", " s")
-    row("context switches per second", "%.2f", "ctx", "")
-    row("  voluntary per second", "%.2f", "vol", "")
-    row("  involuntary per second", "%.2f", "inv", "")
-    row("VmRSS at end, sum over processes", "%d", "rss", " kB")
-    row("VmHWM at end, sum over processes", "%d", "hwm", " kB")
-    row("threads at end", "%d", "threads", "")
-    row("processes counted", "%s", "procs", "")
-    ratio("zvonibor / peer: start-up", "map_med")
-    ratio("zvonibor / peer: CPU time", "cpu")
-    ratio("zvonibor / peer: run time", "run")
-    ratio("zvonibor / peer: context switches", "ctx")
-    ratio("zvonibor / peer: VmRSS", "rss")
-    ratio("zvonibor / peer: VmHWM", "hwm")
-    for (i = 2; i <= n; i++)
-        if (!has(key[i])) printf "%-40s %s\n", lab[i] ":", v[key[i], "status"]
-    for (i = 1; i <= n; i++)
-        if ((key[i], "gone") in v) printf "%s: ended during the period, not counted: %s\n", lab[i], v[key[i], "gone"]
-    for (i = 1; i <= n; i++)
-        if ((key[i], "lost_threads") in v)
-            printf "%s: %d thread(s) ended during the period; switches after the first sample lost\n", lab[i], v[key[i], "lost_threads"]
+    nc = split(conds, cond, " ")
+    split(condlabels, clab, "|")
+    for (ci = 1; ci <= nc; ci++) {
+        cd = cond[ci]
+        print "== " clab[ci]
+        head = sprintf("%-40s", "figure")
+        for (i = 1; i <= n; i++) head = head sprintf(" %-14s", lab[i])
+        print head
+        line = sprintf("%40s", ""); gsub(/ /, "-", line)
+        for (i = 1; i <= n; i++) line = line " --------------"
+        print line
+        row("start-up to window MapNotify, median", "%.1f", "map_med", " ms")
+        row("  fastest start-up", "%.1f", "map_min", " ms")
+        row("  slowest start-up", "%.1f", "map_max", " ms")
+        row("  warm-up start (not counted)", "%.1f", "warmup", " ms")
+        row("start-up to its frame mapped, median", "%.1f", "shown_med", " ms")
+        row("measured period", "%.2f", "elapsed", " s")
+        row("CPU time utime+stime in period", "%.2f", "cpu", " s")
+        row("  run time of threads alive at end", "%.3f", "run", " s")
+        row("context switches per second", "%.2f", "ctx", "")
+        row("  voluntary per second", "%.2f", "vol", "")
+        row("  involuntary per second", "%.2f", "inv", "")
+        row("VmRSS at end, sum over processes", "%d", "rss", " kB")
+        row("VmHWM at end, sum over processes", "%d", "hwm", " kB")
+        row("threads at end", "%d", "threads", "")
+        row("processes counted", "%s", "procs", "")
+        row("tray items at the watcher at end", "%d", "tray_items", "")
+        ratio("zvonibor / peer: start-up", "map_med")
+        ratio("zvonibor / peer: CPU time", "cpu")
+        ratio("zvonibor / peer: run time", "run")
+        ratio("zvonibor / peer: context switches", "ctx")
+        ratio("zvonibor / peer: VmRSS", "rss")
+        ratio("zvonibor / peer: VmHWM", "hwm")
+        for (i = 1; i <= n; i++) {
+            if (!has(key[i])) printf "%-40s %s\n", lab[i] ":", val(key[i], "status")
+            if ((cd "." key[i], "note") in v) printf "%s: %s\n", lab[i], val(key[i], "note")
+            if ((cd "." key[i], "gone") in v) printf "%s: ended during the period, not counted: %s\n", lab[i], val(key[i], "gone")
+            if ((cd "." key[i], "lost_threads") in v)
+                printf "%s: %d thread(s) ended during the period; switches after the first sample lost\n", lab[i], val(key[i], "lost_threads")
+            if (val(key[i], "tray_shown") != "") printf "%s: the panel's host showed the item %s\n", lab[i], val(key[i], "tray_shown")
+        }
+        # A figure taken with the icon missing would not be the desktop's.
+        if (has("zv") && (cd ".zv", "tray_items") in v && val("zv", "tray_items") + 0 == 0)
+            print "zvonibor: NO TRAY ICON registered with the watcher during the period"
 
-    print ""
-    printf "%-40s %-14s %-14s %s\n", "target", "value", "limit", "result"
-    print "---------------------------------------- -------------- -------------- ------"
-    z = "zv"
-    if (has("xclock")) {
-        target("start-up at most 2x xclock's", sprintf("%.1f ms", v[z, "map_med"]),
-               sprintf("%.1f ms", 2 * v["xclock", "map_med"]), v[z, "map_med"] + 0 <= 2 * v["xclock", "map_med"])
-        target("CPU over the period at most xclock's", sprintf("%.2f s", v[z, "cpu"]),
-               sprintf("%.2f s", v["xclock", "cpu"]), v[z, "cpu"] + 0 <= v["xclock", "cpu"] + 0)
-        target("  the same, as exact run time", sprintf("%.3f s", v[z, "run"]),
-               sprintf("%.3f s", v["xclock", "run"]), v[z, "run"] + 0 <= v["xclock", "run"] + 0)
-    } else print "start-up and CPU against xclock: xclock not measured"
-    if (has("ktimer"))
-        target("start-up at most half of KTimer's", sprintf("%.1f ms", v[z, "map_med"]),
-               sprintf("%.1f ms", v["ktimer", "map_med"] / 2), v[z, "map_med"] + 0 <= v["ktimer", "map_med"] / 2)
-    else print "start-up against KTimer: KTimer not measured"
-    target("VmRSS at most 30 MB (30720 kB)", v[z, "rss"] " kB", "30720 kB", v[z, "rss"] + 0 <= 30720)
+        print ""
+        printf "%-40s %-14s %-14s %s\n", "target", "value", "limit", "result"
+        print "---------------------------------------- -------------- -------------- ------"
+        if (has("xclock")) {
+            target("start-up at most 2x xclock's", sprintf("%.1f ms", val("zv", "map_med")),
+                   sprintf("%.1f ms", 2 * val("xclock", "map_med")), val("zv", "map_med") + 0 <= 2 * val("xclock", "map_med"))
+            target("CPU over the period at most xclock's", sprintf("%.2f s", val("zv", "cpu")),
+                   sprintf("%.2f s", val("xclock", "cpu")), val("zv", "cpu") + 0 <= val("xclock", "cpu") + 0)
+            target("  the same, as exact run time", sprintf("%.3f s", val("zv", "run")),
+                   sprintf("%.3f s", val("xclock", "run")), val("zv", "run") + 0 <= val("xclock", "run") + 0)
+        } else print "start-up and CPU against xclock: xclock not measured"
+        if (has("ktimer"))
+            target("start-up at most half of KTimer's", sprintf("%.1f ms", val("zv", "map_med")),
+                   sprintf("%.1f ms", val("ktimer", "map_med") / 2), val("zv", "map_med") + 0 <= val("ktimer", "map_med") / 2)
+        else print "start-up against KTimer: KTimer not measured"
+        target("VmRSS at most 30 MB (30720 kB)", val("zv", "rss") " kB", "30720 kB", val("zv", "rss") + 0 <= 30720)
+        print ""
+    }
 
     if (("alarm", "map_ms") in v) {
+        print "== alarms of zvonibor, " v["alarm", "cond"]
+        printf "%-40s %-14s %-14s %s\n", "target", "value", "limit", "result"
+        print "---------------------------------------- -------------- -------------- ------"
         split("map_ms|sound_ms", fld, "|")
         split("window MapNotify|first sound at sink", what, "|")
         for (j = 1; j <= 2; j++) {
@@ -138,10 +156,14 @@ END {
         printf "  its first ring %s ms and window %s ms after the target second\n",
             v["alarm", "ring_first_ms"], v["alarm", "ring_map_ms"]
         printf "sound times: recorder stop known to +-%.1f ms, plus its 10 ms buffer\n", v["alarm", "stop_gap_ms"] / 2
+        print ""
     }
-    print ""
-    for (i = 1; i <= n; i++)
-        if (has(key[i])) printf "start-ups of %s (ms): %s\n", lab[i], v[key[i], "runs"]
+    for (ci = 1; ci <= nc; ci++) {
+        cd = cond[ci]
+        for (i = 1; i <= n; i++)
+            if (has(key[i]) && !((cd "." key[i], "note") in v))
+                printf "start-ups of %s, %s (ms): %s\n", lab[i], cd, val(key[i], "runs")
+    }
     print "load average before the runs: " load
     print "program sha256 (first 12 hex): " bin
 }
