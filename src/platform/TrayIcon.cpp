@@ -40,15 +40,16 @@ QVariant watcherProperty(const char* name)
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-bool watcherRunning()
-{
-    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(kWatcher);
-}
-
 bool hostRegistered()
 {
     return watcherProperty("IsStatusNotifierHostRegistered").toBool();
+}
+
+// A watcher that answers, with no host registered yet.
+bool watcherWithoutHost()
+{
+    const QVariant registered = watcherProperty("IsStatusNotifierHostRegistered");
+    return registered.isValid() && !registered.toBool();
 }
 
 // Whether the watcher lists an icon of this process, that is, whether Qt
@@ -80,14 +81,15 @@ TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu,
     // made, and takes D-Bus only when a panel is already registered there. A
     // watcher without a panel yet is a desktop still starting, its panel on
     // the way: the icon waits for it, unless an X11 tray is there to take it.
-    if (watcherRunning() && !systemTrayRunning()) {
+    if (watcherWithoutHost() && !systemTrayRunning()) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.connect(kWatcher, kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"), this,
             SLOT(showInTray()));
         auto* watcherGone
             = new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcherGone, &QDBusServiceWatcher::serviceUnregistered, this, &TrayIcon::showInTray);
-        if (!hostRegistered() && watcherRunning())
+        // Either may have come before the connections.
+        if (watcherWithoutHost())
             return;
     }
 #endif
