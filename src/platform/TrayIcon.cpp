@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <optional>
 
 #ifdef ZVONIBOR_X11
 #include <QDBusConnection>
@@ -40,16 +41,14 @@ QVariant watcherProperty(const char* name)
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-bool hostRegistered()
-{
-    return watcherProperty("IsStatusNotifierHostRegistered").toBool();
-}
-
-// A watcher that answers, with no host registered yet.
-bool watcherWithoutHost()
+// Whether a host is registered with the watcher; nothing when no watcher
+// answers.
+std::optional<bool> hostRegistered()
 {
     const QVariant registered = watcherProperty("IsStatusNotifierHostRegistered");
-    return registered.isValid() && !registered.toBool();
+    if (!registered.isValid())
+        return std::nullopt;
+    return registered.toBool();
 }
 
 // Whether the watcher lists an icon of this process, that is, whether Qt
@@ -81,7 +80,7 @@ TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu,
     // made, and takes D-Bus only when a panel is already registered there. A
     // watcher without a panel yet is a desktop still starting, its panel on
     // the way: the icon waits for it, unless an X11 tray is there to take it.
-    if (watcherWithoutHost() && !systemTrayRunning()) {
+    if (hostRegistered() == false && !systemTrayRunning()) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.connect(kWatcher, kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"), this,
             SLOT(showInTray()));
@@ -89,7 +88,7 @@ TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu,
             = new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcherGone, &QDBusServiceWatcher::serviceUnregistered, this, &TrayIcon::showInTray);
         // Either may have come before the connections.
-        if (watcherWithoutHost())
+        if (hostRegistered() == false)
             return;
     }
 #endif
@@ -162,7 +161,7 @@ bool TrayIcon::isShown() const
 #ifdef ZVONIBOR_X11
     // On the D-Bus path the watcher keeps the icon while no panel shows it.
     if (watcherListsThisProcess())
-        return hostRegistered();
+        return hostRegistered().value_or(false);
 #endif
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
