@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #endif
@@ -24,19 +26,25 @@ xcb_connection_t* connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// An X server's reply, freed as xcb asks.
+template <class Reply>
+std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
+{
+    return {reply, &std::free};
+}
+
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
+    const auto reply
+        = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The 32-bit values of a window's property; empty when it is not set.
 QList<uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
 {
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr), &std::free);
+    const auto reply
+        = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
     if (!reply || reply->format != 32)
         return {};
     const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
@@ -61,6 +69,21 @@ xcb_window_t nativeWindow(QWidget* window)
     return xcb_window_t(window->windowHandle()->winId());
 }
 
+// A request about a window to the window manager, which listens on the root.
+void askWindowManager(
+    xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data = {})
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.cbegin(), data.cend(), message.data.data32);
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 // Asked of the window manager as any change of a shown window's state: Qt
 // may give the window a new native window as it shows it, so a property set
 // before would be lost.
@@ -69,17 +92,10 @@ void addState(QWidget* window, const char* name)
     xcb_connection_t* c = connection();
     if (!c)
         return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = nativeWindow(window);
-    message.type = atom(c, "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = atom(c, name);
-    message.data.data32[3] = 1; // asked by an application
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    constexpr uint32_t add = 1;
+    constexpr uint32_t askedByApplication = 1;
+    askWindowManager(
+        c, nativeWindow(window), atom(c, "_NET_WM_STATE"), {add, atom(c, name), 0, askedByApplication, 0});
 }
 
 } // namespace
@@ -103,14 +119,7 @@ QMargins expectedFrame(QWidget* window)
     if (!supported(c, request))
         return {};
     const xcb_window_t id = nativeWindow(window);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    askWindowManager(c, id, request);
     // The window manager answers by setting the property; a busy one may
     // take a moment. Left, right, top, bottom, in device pixels.
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
@@ -131,9 +140,8 @@ bool systemTrayRunning()
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_SYSTEM_TRAY_S0")), nullptr),
-        &std::free);
+    const auto reply = owned(xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, atom(c, "_NET_SYSTEM_TRAY_S0")), nullptr));
     return reply && reply->owner != XCB_NONE;
 }
 
