@@ -57,20 +57,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The window manager's close reaches the native window first, and
-        // there it would end the window even while its widget refuses.
-        if (event->type() == QEvent::Close) {
+        // Every event of the program passes here while a modal window is
+        // open, the clock's ticks among them: only these are looked at.
+        switch (event->type()) {
+        case QEvent::Close:
+            // The window manager's close reaches the native window first, and
+            // there it would end the window even while its widget refuses.
             if (!event->spontaneous()
                 || !std::any_of(windows_.cbegin(), windows_.cend(),
                     [watched](const QPointer<QWidget>& w) { return w && w->windowHandle() == watched; }))
                 return false;
             event->ignore();
             return true;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !windows_.contains(widget->window()))
-            return false;
-        switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -79,15 +77,17 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::ContextMenu: return true;
-        case QEvent::WindowStateChange:
-            if (!event->spontaneous() || !widget->isWindow())
+        case QEvent::ContextMenu: return waiting(watched);
+        case QEvent::WindowStateChange: {
+            QWidget* window = waitingWindow(watched);
+            if (!window || !event->spontaneous())
                 return false;
-            widget->setWindowState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+            window->setWindowState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
             bringToFront(currentModal());
             return true;
+        }
         case QEvent::WindowActivate:
-            if (widget->isWindow())
+            if (waitingWindow(watched))
                 bringToFront(currentModal());
             return false;
         default: return false;
@@ -95,6 +95,20 @@ protected:
     }
 
 private:
+    // Whether the object is a widget of one of the waiting windows.
+    bool waiting(QObject* watched) const
+    {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && windows_.contains(widget->window());
+    }
+
+    // The waiting window that the object is, if it is one.
+    QWidget* waitingWindow(QObject* watched) const
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->isWindow() && windows_.contains(widget) ? widget : nullptr;
+    }
+
     QList<QPointer<QWidget>> windows_;
 };
 
