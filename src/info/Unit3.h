@@ -11,7 +11,7 @@ class QPushButton;
 namespace about {
 inline const QString kAuthor = QStringLiteral("Авторы Звонибора");
 inline const QString kRightsHolder = QStringLiteral("© 2026 Авторы");
-inline const QString kHomePage = QStringLiteral("https://zvon.example");
+inline const QString kHomePage = QStringLiteral(ZVONIBOR_HOME_PAGE);
 } // namespace about
 
 // The about window.
