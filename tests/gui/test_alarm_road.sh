@@ -24,15 +24,14 @@ green_in_tray() {
     import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$SESSION_DIR/icon.png"
     convert "$SESSION_DIR/icon.png" -alpha off txt:- | grep -c -i '#00FF00' || true
 }
-viewable() { xwininfo -id "$main" | grep -q IsViewable; }
-hidden() { ! viewable; }
+hidden() { ! viewable "$main"; }
 
 # Minimising hides the window in the tray; a left click brings it back.
 xdotool windowminimize "$main"
 wait_for hidden || fail "minimise did not hide the window"
 kill -0 "$APP" || fail "the program ended on minimise"
 xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 1
-wait_for viewable || fail "a left click on the icon did not show the window"
+wait_for viewable "$main" || fail "a left click on the icon did not show the window"
 echo "ok: minimised to the tray and back"
 
 # Window positions: the delay slider's right end and the arm box.

@@ -21,9 +21,7 @@ no_tip() { [ -z "$(panel tip)" ]; }
 PICTURES=$SESSION_DIR/pictures
 mkdir "$PICTURES"
 
-viewable() { xwininfo -id "$MAIN" | grep -q IsViewable; }
-hidden() { ! viewable && ! iconic; }
-iconic() { xprop -id "$MAIN" WM_STATE | grep -q 'window state: Iconic'; }
+hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
 full() { [ "$(size)" = "200 290 " ]; }
 compact() { [ "$(size)" = "130 40 " ]; }
@@ -89,9 +87,9 @@ start_program "$BIN"
 sleep 1
 [ -z "$(panel items)" ] || fail "the icon registered with no host to show it"
 xdotool windowminimize "$MAIN"
-wait_for iconic || fail "minimised while no panel shows the icon: not minimised the ordinary way"
+wait_for iconic "$MAIN" || fail "minimised while no panel shows the icon: not minimised the ordinary way"
 wmctrl -i -a "$MAIN"
-wait_for viewable || fail "the minimised window did not come back"
+wait_for viewable "$MAIN" || fail "the minimised window did not come back"
 start_host() {
     HOST_LOG=$SESSION_DIR/host.$1.log
     "${PANEL[@]}" host "$HOST_LOG" &
@@ -123,7 +121,7 @@ wait_for compact || fail "the compact view did not come: $(size)"
 xdotool windowminimize "$MAIN"
 wait_for hidden || fail "minimising did not hide the window in the tray"
 panel activate
-wait_for viewable || fail "Activate did not bring the window back"
+wait_for viewable "$MAIN" || fail "Activate did not bring the window back"
 compact || fail "Activate changed the view: $(size)"
 echo "ok: minimised into the tray, back by Activate in the compact view"
 
@@ -133,12 +131,12 @@ expected=$'standard Открыть\nstandard Настройка\nseparator \nsta
 xdotool windowminimize "$MAIN"
 wait_for hidden || fail "minimising did not hide the window"
 panel click "Настройка"
-wait_for viewable || fail "Настройка did not show the window"
+wait_for viewable "$MAIN" || fail "Настройка did not show the window"
 wait_for full || fail "Настройка did not bring the full view: $(size)"
 xdotool windowminimize "$MAIN"
 wait_for hidden || fail "minimising did not hide the window"
 panel click "Открыть"
-wait_for viewable || fail "Открыть did not show the window"
+wait_for viewable "$MAIN" || fail "Открыть did not show the window"
 panel click "О программе"
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
 [ -n "$about" ] || fail "О программе did not show the about window"
@@ -162,15 +160,15 @@ echo "ok: the menu in order, each item runs its command, No keeps running"
 kill "$HOST"
 wait_for no_host || fail "the host stayed registered"
 xdotool windowminimize "$MAIN"
-wait_for iconic || fail "minimised with no host: not minimised the ordinary way"
+wait_for iconic "$MAIN" || fail "minimised with no host: not minimised the ordinary way"
 wmctrl -i -a "$MAIN"
-wait_for viewable || fail "the minimised window did not come back"
+wait_for viewable "$MAIN" || fail "the minimised window did not come back"
 start_host restarted
 wait_for shown_to_host "" || fail "a restarted host did not get the icon"
 xdotool windowminimize "$MAIN"
 wait_for hidden || fail "minimising with the new host did not hide the window"
 panel activate
-wait_for viewable || fail "Activate through the new host did not bring the window back"
+wait_for viewable "$MAIN" || fail "Activate through the new host did not bring the window back"
 echo "ok: without a host minimising is ordinary; a new host gets the icon"
 
 # --- The watcher restarts (its panel with it): the icon registers again,

@@ -15,14 +15,12 @@ main=$MAIN
 wait_for tray_icon >/dev/null || fail "no icon in the notification area"
 read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
 
-client() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
 frame() {
     local x y w h l r t b
-    read -r x y w h <<<"$(client "$1")"
+    read -r x y w h <<<"$(client_area "$1")"
     IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | cut -d= -f2)"
     echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
-viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
 state_has() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
 # The program's windows that a task bar lists.
@@ -37,7 +35,7 @@ taskbar() {
 read -r fx fy fw fh <<<"$(frame "$main")"
 [ $(( (2 * fx + fw - 1024) ** 2 <= 4 && (2 * fy + fh - 768) ** 2 <= 4 )) = 1 ] \
     || fail "frame $fw x $fh at $fx,$fy is not centred"
-[ "$(client "$main" | cut -d' ' -f3-)" = "200 290" ] || fail "main window $(client "$main")"
+[ "$(client_area "$main" | cut -d' ' -f3-)" = "200 290" ] || fail "main window $(client_area "$main")"
 [ "$(taskbar)" = "$main" ] || fail "task bar entries: $(taskbar)"
 echo "ok: frame centred, 200x290, the main window's task-bar entry alone"
 
@@ -125,7 +123,7 @@ echo "ok: the tray icon acts at the release"
 xdotool key Down Down Down Down Return
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
 [ -n "$about" ] || fail "no about window"
-[ "$(client "$about" | cut -d' ' -f3-)" = "300 100" ] || fail "about window $(client "$about")"
+[ "$(client_area "$about" | cut -d' ' -f3-)" = "300 100" ] || fail "about window $(client_area "$about")"
 state_has "$about" _NET_WM_STATE_SKIP_TASKBAR || fail "the about window has a task-bar entry"
 xprop -id "$about" WM_TRANSIENT_FOR | grep -q 'window id' || fail "the about window is transient for nothing"
 echo "ok: about window 300x100, off the task bar, transient"

@@ -10,7 +10,7 @@ start_program "$BIN"
 main=$MAIN
 [ "$(xdotool getwindowname "$main")" = "Звонибор" ] || fail "title"
 
-geometry() { xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
+geometry() { client_area "$main"; }
 read -r x y w h <<<"$(geometry)"
 [ "$w" = 200 ] && [ "$h" = 290 ] || fail "client size ${w}x$h"
 hints=$(xprop -id "$main" WM_NORMAL_HINTS)
@@ -28,7 +28,7 @@ not_above() { ! above; }
 xdotool mousemove --window "$main" 20 49 click 1
 wait_for above || fail "not kept on top"
 [ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
-xwininfo -id "$main" | grep -q IsViewable || fail "hidden by stay-on-top"
+viewable "$main" || fail "hidden by stay-on-top"
 xdotool mousemove --window "$main" 20 49 click 1
 wait_for not_above || fail "still on top"
 [ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
@@ -36,9 +36,8 @@ echo "ok: stay on top in place, same window"
 
 # No notification area here: minimising must leave a way back, so the window
 # is minimised the ordinary way instead of hidden.
-iconic() { xprop -id "$main" WM_STATE | grep -q 'window state: Iconic'; }
 xdotool windowminimize "$main"
-wait_for iconic || fail "minimise without a tray did not minimise the window"
+wait_for iconic "$main" || fail "minimise without a tray did not minimise the window"
 wmctrl -i -a "$main"
 wait_for bash -c "xwininfo -id $main | grep -q IsViewable" || fail "the minimised window did not come back"
 echo "ok: without a tray, minimise is ordinary"

@@ -59,6 +59,14 @@ choose_interval() {
     xdotool key ctrl+a type "$1"
 }
 
+# Whether a window is shown; whether the window manager holds it minimised.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+# A window's client area on the screen, as "x y width height".
+client_area() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
 question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
 
 # A tray host in the bottom-left corner of the screen.
