@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MockClock.h"
+#include "alarm/RxClock.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 
@@ -10,6 +14,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <functional>
+#include <random>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -17,6 +22,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+// The seed a randomised test replays from the environment variable, or a
+// fresh one.
+inline quint64 seedFromEnvironment(const char* variable)
+{
+    bool ok = false;
+    const quint64 seed = qEnvironmentVariable(variable).toULongLong(&ok);
+    return ok ? seed : std::random_device{}();
+}
+
+// Moves the mock clock on by one clock tick at a time until end, ticking the
+// clock strip at each.
+inline void tickUntil(MockClock& clock, TRxClock& strip, const QDateTime& end)
+{
+    while (clock.now() < end) {
+        clock.advanceMs(TRxClock::kTickMs);
+        strip.tick();
+    }
+}
 
 // Answers message boxes from a script and keeps what they asked.
 struct BoxScript {
@@ -118,3 +142,18 @@ struct SilentFifo {
     }
 };
 #endif
+
+// The program's windows at a fixed local time, run from a folder with a
+// sound, whose sounds are recorded instead of played.
+struct Program {
+    MockClock clock;
+    RunFolder folder;
+    RecordingPlayer player;
+    Forms forms;
+
+    explicit Program(const QDateTime& start = at(0, 10, 20, 30))
+        : clock(start)
+    {
+    }
+    void tickUntil(const QDateTime& end) { ::tickUntil(clock, *Form1->RxClock1, end); }
+};

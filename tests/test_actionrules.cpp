@@ -1,14 +1,11 @@
 #include "Fixtures.h"
 #include "actions/MessageAction.h"
-#include "actions/RingAction.h"
 #include "actions/Unit2.h"
 
 #include <QLabel>
 #include <QtTest>
 
-using platform::BoxRequest;
-
-// The rules of the two alarm actions, without the main window.
+// The message rule and the alarm window, without the main window.
 class TestActionRules : public QObject {
     Q_OBJECT
 private slots:
@@ -18,7 +15,7 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("message");
         const QString accent = QStringLiteral("е\u0301"); // two code points, one character
-        QTest::newRow("empty keeps the default") << QString() << true << TForm2::kDefaultMessage;
+        QTest::newRow("empty keeps the default") << QString() << true << kDefaultMessage;
         QTest::newRow("one character") << QStringLiteral("x") << true << QStringLiteral("x");
         QTest::newRow("markup is kept as typed")
             << QStringLiteral("<b>x</b>") << true << QStringLiteral("<b>x</b>");
@@ -44,45 +41,6 @@ private slots:
     {
         QCOMPARE(messagePrompt(), QStringLiteral("Введите сообщение (45 символов)"));
         QCOMPARE(messageTooLongText(), QStringLiteral("Сообщение должно быть короче 45 символов!"));
-    }
-
-    void signalFilePath()
-    {
-        const QString sep = QDir::separator();
-        QCOMPARE(SignalFilePath(QStringLiteral("Alarm 1")),
-            QStringLiteral("wav") + sep + QStringLiteral("Alarm 1.wav"));
-        // The typed name as it stands, with no trimming.
-        QCOMPARE(
-            SignalFilePath(QStringLiteral(" x ")), QStringLiteral("wav") + sep + QStringLiteral(" x .wav"));
-        QCOMPARE(SignalFilePath(QString()), QStringLiteral("wav") + sep + QStringLiteral(".wav"));
-    }
-
-    void confirmSoundFile_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("shipped sound") << QStringLiteral("Alarm 1") << true;
-        QTest::newRow("missing sound") << QStringLiteral("Alarm 2") << false;
-        QTest::newRow("a folder of the name") << QStringLiteral("folder") << false;
-    }
-    void confirmSoundFile()
-    {
-        QFETCH(QString, name);
-        QFETCH(bool, found);
-        RunFolder folder;
-        QDir(folder.dir.path()).mkpath(QStringLiteral("wav/folder.wav"));
-        BoxScript boxes;
-        const QString path = SignalFilePath(name);
-        QCOMPARE(::confirmSoundFile(path), found);
-        if (found) {
-            QVERIFY(boxes.asked.isEmpty());
-            return;
-        }
-        QCOMPARE(boxes.asked.size(), 1);
-        const BoxRequest& box = boxes.asked.first();
-        QCOMPARE(box.text, QStringLiteral("Не найден файл сигнала - ") + path + QStringLiteral("!"));
-        QCOMPARE(box.caption, QStringLiteral("Ошибка"));
-        QCOMPARE(box.flags, platform::MB_OK | platform::MB_ICONERROR);
     }
 
 #ifdef Q_OS_UNIX

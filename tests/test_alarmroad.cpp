@@ -1,9 +1,7 @@
 #include "Fixtures.h"
-#include "MockClock.h"
 #include "actions/Unit2.h"
+#include "alarm/Alarm.h"
 #include "alarm/RxClock.h"
-#include "app/Startup.h"
-#include "app/Unit1.h"
 #include "info/Unit3.h"
 #include "pictures/Pictures.h"
 #include "platform/Application.h"
@@ -62,42 +60,24 @@ private slots:
     void ringingSurvivesSuspend();
 
 private:
-    void tickUntil(const QDateTime& end);
     void arm(bool interval, const QList<int>& fields);
     void armInterval(int seconds);
 
-    std::optional<MockClock> clock_;
-    std::optional<RunFolder> folder_;
-    std::optional<RecordingPlayer> player_;
-    std::optional<Forms> forms_;
+    std::optional<Program> program_;
     QList<QDateTime> firedAt_;
 };
 
 void TestAlarmRoad::init()
 {
     Application::setTitle(QStringLiteral("Звонибор"));
-    clock_.emplace(at(0, 10, 20, 30));
-    folder_.emplace();
-    player_.emplace();
-    forms_.emplace();
+    program_.emplace();
     firedAt_.clear();
-    connect(Form1->RxClock1, &TRxClock::OnAlarm, this, [this] { firedAt_ << clock_->now(); });
+    connect(&Form1->alarm(), &Alarm::fired, this, [this] { firedAt_ << program_->clock.now(); });
 }
 
 void TestAlarmRoad::cleanup()
 {
-    forms_.reset();
-    player_.reset();
-    folder_.reset();
-    clock_.reset();
-}
-
-void TestAlarmRoad::tickUntil(const QDateTime& end)
-{
-    while (clock_->now() < end) {
-        clock_->advanceMs(TRxClock::kTickMs);
-        Form1->RxClock1->tick();
-    }
+    program_.reset();
 }
 
 // Arms in the interval mode or at a time of day, with hours, minutes, seconds.
@@ -146,7 +126,7 @@ void TestAlarmRoad::targetTime()
     QFETCH(QList<int>, fields);
     QFETCH(QString, hint);
 
-    clock_->set(now);
+    program_->clock.set(now);
     arm(interval, fields);
 
     TRxClock* rx = Form1->RxClock1;
@@ -168,12 +148,12 @@ void TestAlarmRoad::armedAndDisarmedLook()
     Form1->CheckBox1->setChecked(true);
     QCOMPARE(Form1->Panel5->palette().color(QPalette::Window), QColor(0, 128, 0));
     QVERIFY(!Form1->Panel2->isEnabled());
-    QVERIFY(Form1->RingArmed);
+    QVERIFY(Form1->alarm().RingArmed());
     QVERIFY(samePicture(Form1->RxTrayIcon1->Icon(), DialPicture::Armed));
 
     Form1->CheckBox1->setChecked(false);
     QVERIFY(!Form1->RxClock1->AlarmEnabled);
-    QVERIFY(!Form1->RingArmed);
+    QVERIFY(!Form1->alarm().RingArmed());
     QVERIFY(Form1->Panel2->isEnabled());
     QCOMPARE(Form1->Panel5->palette().color(QPalette::Window), QColor(Qt::red));
     QVERIFY(Form1->RxClock1->toolTip().isEmpty());
@@ -215,7 +195,7 @@ void TestAlarmRoad::armingChecks()
     if (error.isEmpty()) {
         QVERIFY(boxes.asked.isEmpty());
         QVERIFY(Form1->CheckBox1->isChecked());
-        QVERIFY(!Form1->RingArmed);
+        QVERIFY(!Form1->alarm().RingArmed());
         return;
     }
     QCOMPARE(boxes.texts(), QStringList{error});
@@ -233,31 +213,32 @@ void TestAlarmRoad::firesRingsAndShowsMessage()
     Form1->SpinEdit6->setValue(30);
     Form1->CheckBox1->setChecked(true); // 10:21:00
 
-    tickUntil(at(0, 10, 20, 59, 500));
+    program_->tickUntil(at(0, 10, 20, 59, 500));
     QCOMPARE(firedAt_.size(), 0);
-    QVERIFY(player_->played.isEmpty());
-    tickUntil(at(0, 10, 21, 1));
+    QVERIFY(program_->player.played.isEmpty());
+    program_->tickUntil(at(0, 10, 21, 1));
     QCOMPARE(firedAt_.size(), 1);
-    QCOMPARE(player_->played.size(), 1);
+    QCOMPARE(program_->player.played.size(), 1);
     QVERIFY(Form2->isVisible());
-    QVERIFY(Form1->Timer1->Enabled());
-    QCOMPARE(Form1->Timer1->Interval(), 3000);
+    QVERIFY(Form1->alarm().Timer1->Enabled());
+    QCOMPARE(Form1->alarm().Timer1->Interval(), 3000);
     // Still armed-looking after firing, and the clock's alarm is off.
     QVERIFY(Form1->CheckBox1->isChecked());
     QVERIFY(!Form1->Panel2->isEnabled());
     QVERIFY(!Form1->RxClock1->AlarmEnabled);
 
     // Each repeat rings again while armed.
-    emit Form1->Timer1->OnTimer();
-    emit Form1->Timer1->OnTimer();
-    QCOMPARE(player_->played.size(), 3);
+    emit Form1->alarm().Timer1->OnTimer();
+    emit Form1->alarm().Timer1->OnTimer();
+    QCOMPARE(program_->player.played.size(), 3);
     // Every ring sounds the tone when its file cannot be played.
-    QCOMPARE(player_->ifUnplayable, QList<platform::IfUnplayable>(3, platform::IfUnplayable::PlayTone));
+    QCOMPARE(
+        program_->player.ifUnplayable, QList<platform::IfUnplayable>(3, platform::IfUnplayable::PlayTone));
 
     Form1->CheckBox1->setChecked(false);
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
     QVERIFY(Form2->isVisible()); // disarming leaves the window
-    tickUntil(at(1, 10, 22, 0));
+    program_->tickUntil(at(1, 10, 22, 0));
     QCOMPARE(firedAt_.size(), 1);
 }
 
@@ -267,11 +248,11 @@ void TestAlarmRoad::disarmBeforeTargetNeverFires()
     Form1->SpinEdit2->setValue(25);
     Form1->SpinEdit3->setValue(0);
     Form1->CheckBox1->setChecked(true);
-    tickUntil(at(0, 10, 24, 0));
+    program_->tickUntil(at(0, 10, 24, 0));
     Form1->CheckBox1->setChecked(false);
-    tickUntil(at(0, 10, 30, 0));
+    program_->tickUntil(at(0, 10, 30, 0));
     QCOMPARE(firedAt_.size(), 0);
-    QVERIFY(player_->played.isEmpty());
+    QVERIFY(program_->player.played.isEmpty());
     QVERIFY(Form2->isHidden());
 }
 
@@ -280,14 +261,14 @@ void TestAlarmRoad::disarmBeforeTargetNeverFires()
 void TestAlarmRoad::disarmDuringFirstRingEndsRinging()
 {
     armInterval(5); // 10:20:35
-    tickUntil(at(0, 10, 20, 34, 500));
+    program_->tickUntil(at(0, 10, 20, 34, 500));
     QMetaObject::invokeMethod(
         Form1->CheckBox1, [] { Form1->CheckBox1->setChecked(false); }, Qt::QueuedConnection);
-    tickUntil(at(0, 10, 20, 36));
+    program_->tickUntil(at(0, 10, 20, 36));
     QCOMPARE(firedAt_.size(), 1);
-    QCOMPARE(player_->played.size(), 1);
+    QCOMPARE(program_->player.played.size(), 1);
     QVERIFY(!Form1->CheckBox1->isChecked());
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
 }
 
 void TestAlarmRoad::closingMessageWindowDisarms()
@@ -295,9 +276,9 @@ void TestAlarmRoad::closingMessageWindowDisarms()
     Form1->RadioButton2->setChecked(true);
     Form1->SpinEdit6->setValue(5);
     Form1->CheckBox1->setChecked(true);
-    tickUntil(at(0, 10, 20, 36));
+    program_->tickUntil(at(0, 10, 20, 36));
     QVERIFY(Form2->isVisible());
-    QVERIFY(Form1->Timer1->Enabled());
+    QVERIFY(Form1->alarm().Timer1->Enabled());
 
     // Disarmed by hand, re-armed, then the old window is closed: it disarms
     // the new alarm too.
@@ -308,7 +289,7 @@ void TestAlarmRoad::closingMessageWindowDisarms()
     QVERIFY(Form2->isHidden());
     QVERIFY(!Form1->CheckBox1->isChecked());
     QVERIFY(!Form1->RxClock1->AlarmEnabled);
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
 
     // Closing it again with the box already unticked runs nothing further.
     BoxScript boxes;
@@ -326,17 +307,17 @@ void TestAlarmRoad::keyOnArmBoxRearms()
     Form1->SpinEdit5->setValue(1);
     Form1->CheckBox1->setChecked(true); // 10:21:30
     QCOMPARE(Form1->RxClock1->AlarmMinute(), 21);
-    Form1->Timer1->setEnabled(true); // as if ringing
+    Form1->alarm().Timer1->setEnabled(true); // as if ringing
 
-    clock_->set(at(0, 10, 40, 0));
+    program_->clock.set(at(0, 10, 40, 0));
     Form1->CheckBox1->setFocus();
     QTest::keyClick(Form1->CheckBox1, Qt::Key_A);
     QVERIFY(Form1->CheckBox1->isChecked());
     QCOMPARE(Form1->RxClock1->AlarmMinute(), 41);
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
 
     // Space: re-armed on the way down, disarmed when the box unticks.
-    clock_->set(at(0, 10, 50, 0));
+    program_->clock.set(at(0, 10, 50, 0));
     QTest::keyPress(Form1->CheckBox1, Qt::Key_Space);
     QCOMPARE(Form1->RxClock1->AlarmMinute(), 51);
     QVERIFY(Form1->RxClock1->AlarmEnabled);
@@ -441,29 +422,29 @@ void TestAlarmRoad::soundRemovedWhileRinging()
     // keeps running behind the box.
     boxes.onAsk = [&](const BoxRequest&) {
         mostOpen = qMax(mostOpen, ++open);
-        if (open == 1 && Form1->Timer1->Enabled()) {
-            emit Form1->Timer1->OnTimer();
-            emit Form1->Timer1->OnTimer();
+        if (open == 1 && Form1->alarm().Timer1->Enabled()) {
+            emit Form1->alarm().Timer1->OnTimer();
+            emit Form1->alarm().Timer1->OnTimer();
         }
         --open;
     };
     armInterval(5); // 10:20:35
     if (goneBeforeFiring)
-        folder_->removeSound(QStringLiteral("Alarm 1"));
-    tickUntil(at(0, 10, 20, 36));
+        program_->folder.removeSound(QStringLiteral("Alarm 1"));
+    program_->tickUntil(at(0, 10, 20, 36));
     QCOMPARE(firedAt_.size(), 1);
-    QCOMPARE(player_->played.size(), goneBeforeFiring ? 0 : 1);
+    QCOMPARE(program_->player.played.size(), goneBeforeFiring ? 0 : 1);
     QCOMPARE(boxes.asked.size(), goneBeforeFiring ? 1 : 0);
     QVERIFY(Form2->isVisible());
-    QVERIFY(Form1->Timer1->Enabled());
-    QCOMPARE(Form1->Timer1->Interval(), 2000);
+    QVERIFY(Form1->alarm().Timer1->Enabled());
+    QCOMPARE(Form1->alarm().Timer1->Interval(), 2000);
 
-    folder_->removeSound(QStringLiteral("Alarm 1"));
+    program_->folder.removeSound(QStringLiteral("Alarm 1"));
     const qsizetype boxesAtFiring = boxes.asked.size();
     for (int repeat = 1; repeat <= 3; ++repeat) {
-        emit Form1->Timer1->OnTimer();
+        emit Form1->alarm().Timer1->OnTimer();
         QCOMPARE(boxes.asked.size(), boxesAtFiring + repeat);
-        QVERIFY(Form1->Timer1->Enabled());
+        QVERIFY(Form1->alarm().Timer1->Enabled());
     }
     QCOMPARE(mostOpen, 1);
     const QString error
@@ -473,26 +454,26 @@ void TestAlarmRoad::soundRemovedWhileRinging()
         QCOMPARE(box.caption, QStringLiteral("Ошибка"));
         QCOMPARE(box.flags, MB_OK | MB_ICONERROR);
     }
-    QCOMPARE(player_->played.size(), goneBeforeFiring ? 0 : 1);
+    QCOMPARE(program_->player.played.size(), goneBeforeFiring ? 0 : 1);
     QVERIFY(Form1->CheckBox1->isChecked());
-    QCOMPARE(Form1->Timer1->Interval(), 2000);
+    QCOMPARE(Form1->alarm().Timer1->Interval(), 2000);
 
     // Put back, it rings again at the next repeat.
-    folder_->addSound(QStringLiteral("Alarm 1"));
-    emit Form1->Timer1->OnTimer();
-    QCOMPARE(player_->played.size(), goneBeforeFiring ? 1 : 2);
-    folder_->removeSound(QStringLiteral("Alarm 1"));
+    program_->folder.addSound(QStringLiteral("Alarm 1"));
+    emit Form1->alarm().Timer1->OnTimer();
+    QCOMPARE(program_->player.played.size(), goneBeforeFiring ? 1 : 2);
+    program_->folder.removeSound(QStringLiteral("Alarm 1"));
 
     if (offByAlarmWindow)
         QTest::mouseClick(Form2->Button1, Qt::LeftButton);
     else
         Form1->CheckBox1->setChecked(false);
     QVERIFY(!Form1->CheckBox1->isChecked());
-    QVERIFY(!Form1->Timer1->Enabled());
-    QVERIFY(!Form1->RingArmed);
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
+    QVERIFY(!Form1->alarm().RingArmed());
     QVERIFY(Form1->Panel2->isEnabled());
     const qsizetype boxesAtOff = boxes.asked.size();
-    tickUntil(at(1, 10, 21, 0));
+    program_->tickUntil(at(1, 10, 21, 0));
     QCOMPARE(boxes.asked.size(), boxesAtOff);
     QCOMPARE(firedAt_.size(), 1);
 }
@@ -526,7 +507,7 @@ void TestAlarmRoad::helpFileMissing()
     setShellOpener([&](const QUrl& url) { opened << url; });
     const auto noOpener = qScopeGuard([] { setShellOpener(nullptr); });
     // The alarm comes due while the help's box is open.
-    boxes.onAsk = [&](const BoxRequest&) { tickUntil(at(0, 10, 20, 36)); };
+    boxes.onAsk = [&](const BoxRequest&) { program_->tickUntil(at(0, 10, 20, 36)); };
 
     Form1->show();
     armInterval(5); // 10:20:35
@@ -548,17 +529,17 @@ void TestAlarmRoad::helpFileMissing()
     QVERIFY(Form1->isHidden());
     QVERIFY(Fabout->isHidden());
     QCOMPARE(firedAt_.size(), 1);
-    QCOMPARE(player_->played.size(), 1);
+    QCOMPARE(program_->player.played.size(), 1);
     QVERIFY(Form2->isVisible());
 
     // The ringing and the command go on.
-    emit Form1->Timer1->OnTimer();
-    QCOMPARE(player_->played.size(), 2);
+    emit Form1->alarm().Timer1->OnTimer();
+    QCOMPARE(program_->player.played.size(), 2);
     Form1->N7->trigger();
     QCOMPARE(boxes.asked.size(), 2);
     QVERIFY(opened.isEmpty());
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
 }
 
 // The computer sleeps for hours while an alarm is armed: on waking the clock
@@ -605,26 +586,26 @@ void TestAlarmRoad::suspendOfHours()
     QFETCH(QDateTime, wakes);
     QFETCH(QDateTime, firesFrom);
 
-    clock_->set(armedAt);
+    program_->clock.set(armedAt);
     arm(interval, fields);
 
-    tickUntil(sleeps);
-    clock_->set(wakes);
+    program_->tickUntil(sleeps);
+    program_->clock.set(wakes);
     // Every tick before firesFrom, then the first one at or after it.
-    tickUntil(firesFrom.addMSecs(-TRxClock::kTickMs));
+    program_->tickUntil(firesFrom.addMSecs(-TRxClock::kTickMs));
     QVERIFY(firedAt_.isEmpty());
-    tickUntil(firesFrom.addMSecs(1));
+    program_->tickUntil(firesFrom.addMSecs(1));
     QCOMPARE(firedAt_.size(), 1);
     QVERIFY(firedAt_[0] >= firesFrom && firedAt_[0] <= firesFrom.addMSecs(TRxClock::kTickMs));
-    QCOMPARE(player_->played.size(), 1);
+    QCOMPARE(program_->player.played.size(), 1);
     QVERIFY(Form2->isVisible());
-    QVERIFY(Form1->Timer1->Enabled());
+    QVERIFY(Form1->alarm().Timer1->Enabled());
 
     // Never again, though it stays ticked and rings: neither in the rest of
     // its minute nor, after another sleep, at the same time a day on.
-    tickUntil(firesFrom.addSecs(60));
-    clock_->set(firesFrom.addDays(1).addSecs(-60));
-    tickUntil(firesFrom.addDays(1).addSecs(60));
+    program_->tickUntil(firesFrom.addSecs(60));
+    program_->clock.set(firesFrom.addDays(1).addSecs(-60));
+    program_->tickUntil(firesFrom.addDays(1).addSecs(60));
     QCOMPARE(firedAt_.size(), 1);
     QVERIFY(Form1->CheckBox1->isChecked());
 }
@@ -635,24 +616,24 @@ void TestAlarmRoad::suspendOfHours()
 void TestAlarmRoad::ringingSurvivesSuspend()
 {
     armInterval(30); // 10:21:00
-    tickUntil(at(0, 10, 21, 3));
+    program_->tickUntil(at(0, 10, 21, 3));
     QCOMPARE(firedAt_.size(), 1);
-    emit Form1->Timer1->OnTimer();
-    QCOMPARE(player_->played.size(), 2);
+    emit Form1->alarm().Timer1->OnTimer();
+    QCOMPARE(program_->player.played.size(), 2);
 
-    clock_->set(at(1, 10, 21, 10));
-    tickUntil(at(1, 10, 21, 30));
-    clock_->set(at(1, 9, 0, 0));
-    tickUntil(at(1, 10, 22, 0));
+    program_->clock.set(at(1, 10, 21, 10));
+    program_->tickUntil(at(1, 10, 21, 30));
+    program_->clock.set(at(1, 9, 0, 0));
+    program_->tickUntil(at(1, 10, 22, 0));
     QCOMPARE(firedAt_.size(), 1);
-    QVERIFY(Form1->Timer1->Enabled());
-    QCOMPARE(Form1->Timer1->Interval(), 2000);
-    emit Form1->Timer1->OnTimer();
-    QCOMPARE(player_->played.size(), 3);
+    QVERIFY(Form1->alarm().Timer1->Enabled());
+    QCOMPARE(Form1->alarm().Timer1->Interval(), 2000);
+    emit Form1->alarm().Timer1->OnTimer();
+    QCOMPARE(program_->player.played.size(), 3);
     QVERIFY(Form2->isVisible());
 
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
 }
 
 int main(int argc, char** argv)

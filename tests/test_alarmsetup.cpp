@@ -1,8 +1,6 @@
 #include "Fixtures.h"
-#include "MockClock.h"
 #include "actions/Unit2.h"
-#include "app/Startup.h"
-#include "app/Unit1.h"
+#include "alarm/Alarm.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Modal.h"
@@ -68,9 +66,6 @@ private slots:
     void soundListCompletesTypedText();
     void previewPlaysOrReports_data();
     void previewPlaysOrReports();
-    void ringOnceDecides_data();
-    void ringOnceDecides();
-    void ringErrorsNeverPileUp();
     void messageEntry_data();
     void messageEntry();
     void messageButtonsFollowMessageBox();
@@ -78,27 +73,18 @@ private slots:
     void previewOfVisibleWindowIsRefused();
 
 private:
-    std::optional<MockClock> clock_;
-    std::optional<RunFolder> folder_;
-    std::optional<RecordingPlayer> player_;
-    std::optional<Forms> forms_;
+    std::optional<Program> program_;
 };
 
 void TestAlarmSetup::init()
 {
     Application::setTitle(QStringLiteral("Звонибор"));
-    clock_.emplace(at(0, 9, 5, 3));
-    folder_.emplace();
-    player_.emplace();
-    forms_.emplace();
+    program_.emplace(at(0, 9, 5, 3));
 }
 
 void TestAlarmSetup::cleanup()
 {
-    forms_.reset();
-    player_.reset();
-    folder_.reset();
-    clock_.reset();
+    program_.reset();
 }
 
 void TestAlarmSetup::startUpFillsFields()
@@ -108,10 +94,10 @@ void TestAlarmSetup::startUpFillsFields()
     QCOMPARE(valuesOf(Form1->SpinEdit4, Form1->SpinEdit5, Form1->SpinEdit6), Row({0, 0, 0}));
     QVERIFY(Form1->SpinEdit1->isEnabled());
     QVERIFY(!Form1->SpinEdit4->isEnabled());
-    QCOMPARE(Form1->RingDelay, 2);
-    QVERIFY(!Form1->RingArmed);
+    QCOMPARE(Form1->alarm().RingDelay(), 2);
+    QVERIFY(!Form1->alarm().RingArmed());
     QVERIFY(Form1->TrackBar1->toolTip().isEmpty());
-    QVERIFY(!Form1->Timer1->Enabled());
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
     QCOMPARE(Form1->ComboBox1->currentText(), QStringLiteral("Alarm 1"));
 }
 
@@ -198,7 +184,7 @@ void TestAlarmSetup::ringControlsFollowRingBox()
     Form1->CheckBox2->setChecked(true);
     for (QWidget* w : ringControls)
         QVERIFY(w->isEnabled());
-    QCOMPARE(Form1->RingDelay, 2);
+    QCOMPARE(Form1->alarm().RingDelay(), 2);
 }
 
 void TestAlarmSetup::delaySliderSetsDelayAndHint()
@@ -212,16 +198,16 @@ void TestAlarmSetup::delaySliderSetsDelayAndHint()
     QCOMPARE(Form1->TrackBar1->toolTip(), QStringLiteral("Задержка 2 сек."));
 
     Form1->TrackBar1->setValue(4);
-    QCOMPARE(Form1->RingDelay, 4);
+    QCOMPARE(Form1->alarm().RingDelay(), 4);
     QCOMPARE(Form1->TrackBar1->toolTip(), QStringLiteral("Задержка 4 сек."));
 
     // An arrow key jumps from one end to the other.
     Form1->TrackBar1->setValue(2);
     Form1->TrackBar1->setFocus();
     QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);
-    QCOMPARE(Form1->RingDelay, 5);
+    QCOMPARE(Form1->alarm().RingDelay(), 5);
     QTest::keyClick(Form1->TrackBar1, Qt::Key_Left);
-    QCOMPARE(Form1->RingDelay, 2);
+    QCOMPARE(Form1->alarm().RingDelay(), 2);
     QCOMPARE(Form1->TrackBar1->toolTip(), QStringLiteral("Задержка 2 сек."));
 }
 
@@ -272,82 +258,20 @@ void TestAlarmSetup::previewPlaysOrReports()
     Form1->Button1Click(); // twice: the player restarts the same sound
 
     if (error.isEmpty()) {
-        QCOMPARE(player_->played, QStringList(2, QStringLiteral("wav%1Alarm 1.wav").arg(QDir::separator())));
+        QCOMPARE(program_->player.played,
+            QStringList(2, QStringLiteral("wav%1Alarm 1.wav").arg(QDir::separator())));
         // A preview plays the file or nothing, never the tone of a ring.
-        QCOMPARE(player_->ifUnplayable, QList<platform::IfUnplayable>(2, platform::IfUnplayable::Silence));
+        QCOMPARE(
+            program_->player.ifUnplayable, QList<platform::IfUnplayable>(2, platform::IfUnplayable::Silence));
         QVERIFY(boxes.asked.isEmpty());
     } else {
-        QVERIFY(player_->played.isEmpty());
+        QVERIFY(program_->player.played.isEmpty());
         QCOMPARE(boxes.texts(), QStringList(2, error));
         QCOMPARE(boxes.asked[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(boxes.asked[0].flags, MB_OK | MB_ICONERROR);
     }
-    QVERIFY(!Form1->Timer1->Enabled());
-    QCOMPARE(Form1->RingDelay, 2);
-}
-
-void TestAlarmSetup::ringOnceDecides_data()
-{
-    QTest::addColumn<bool>("fileThere");
-    QTest::addColumn<bool>("boxTicked");
-    QTest::addColumn<bool>("ringArmed");
-    QTest::addColumn<bool>("plays");
-    QTest::addColumn<bool>("repeatsGoOn");
-    QTest::addColumn<bool>("errorShown");
-
-    QTest::newRow("armed with the ring") << true << true << true << true << true << false;
-    QTest::newRow("box unticked") << true << false << true << true << false << false;
-    QTest::newRow("armed without the ring") << true << true << false << true << false << false;
-    QTest::newRow("file gone while armed") << false << true << true << false << true << true;
-    QTest::newRow("file gone after disarm") << false << false << false << false << true << true;
-}
-
-void TestAlarmSetup::ringOnceDecides()
-{
-    QFETCH(bool, fileThere);
-    QFETCH(bool, boxTicked);
-    QFETCH(bool, ringArmed);
-    QFETCH(bool, plays);
-    QFETCH(bool, repeatsGoOn);
-    QFETCH(bool, errorShown);
-
-    BoxScript boxes;
-    if (!fileThere)
-        folder_->removeSound(QStringLiteral("Alarm 1"));
-    {
-        const QSignalBlocker quiet(Form1->CheckBox1); // the state only, not arming
-        Form1->CheckBox1->setChecked(boxTicked);
-    }
-    Form1->RingArmed = ringArmed;
-    Form1->Timer1->setInterval(2000);
-    Form1->Timer1->setEnabled(true);
-
-    Form1->Timer1Timer();
-    QCOMPARE(player_->played.size(), plays ? 1 : 0);
-    // A ring whose file cannot be played sounds the tone instead.
-    if (plays)
-        QCOMPARE(player_->ifUnplayable, QList{platform::IfUnplayable::PlayTone});
-    QCOMPARE(Form1->Timer1->Enabled(), repeatsGoOn);
-    QCOMPARE(boxes.asked.size(), errorShown ? 1 : 0);
-}
-
-void TestAlarmSetup::ringErrorsNeverPileUp()
-{
-    folder_->removeSound(QStringLiteral("Alarm 1"));
-    BoxScript boxes;
-    int nested = 0;
-    // While the first ring's box is open, two more rings fall due.
-    boxes.onAsk = [&](const BoxRequest&) {
-        if (nested++ == 0) {
-            Form1->Timer1Timer();
-            Form1->Timer1Timer();
-        }
-    };
-    Form1->Timer1Timer();
-    QCOMPARE(boxes.asked.size(), 1);
-    // Once it is closed, the next ring reports again.
-    Form1->Timer1Timer();
-    QCOMPARE(boxes.asked.size(), 2);
+    QVERIFY(!Form1->alarm().Timer1->Enabled());
+    QCOMPARE(Form1->alarm().RingDelay(), 2);
 }
 
 void TestAlarmSetup::messageEntry_data()

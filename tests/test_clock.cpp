@@ -1,4 +1,4 @@
-#include "MockClock.h"
+#include "Fixtures.h"
 #include "alarm/RxClock.h"
 #include "platform/Error.h"
 #include "platform/LocalClock.h"
@@ -29,13 +29,7 @@ struct Run {
         rx.AlarmEnabled = true;
     }
 
-    void tickUntil(const QDateTime& end)
-    {
-        while (clock.now() < end) {
-            clock.advanceMs(TRxClock::kTickMs);
-            rx.tick();
-        }
-    }
+    void tickUntil(const QDateTime& end) { ::tickUntil(clock, rx, end); }
 
     void jumpTo(const QDateTime& time)
     {

@@ -1,5 +1,4 @@
 #include "Fixtures.h"
-#include "MockClock.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
 #include "app/Startup.h"
@@ -53,14 +52,6 @@ QString faceReading(QString text)
 {
     return text.replace(QLatin1Char(':'), platform::timeSeparator());
 }
-
-// The program's windows at a fixed local time, run from a folder with a sound.
-struct Program {
-    MockClock clock{at(0, 10, 20, 30)};
-    RunFolder folder;
-    RecordingPlayer player;
-    Forms forms;
-};
 
 } // namespace
 

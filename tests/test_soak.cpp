@@ -1,4 +1,4 @@
-#include "MockClock.h"
+#include "Fixtures.h"
 #include "alarm/RxClock.h"
 
 #include <QtTest>
@@ -64,13 +64,6 @@ QString hms(int secondOfDay)
     return QTime(0, 0).addSecs(secondOfDay).toString(QStringLiteral("HH:mm:ss"));
 }
 
-quint64 seedFromEnvironment()
-{
-    bool ok = false;
-    const quint64 seed = qEnvironmentVariable("ZVONIBOR_SOAK_SEED").toULongLong(&ok);
-    return ok ? seed : std::random_device{}();
-}
-
 } // namespace
 
 class TestSoak : public QObject {
@@ -81,7 +74,7 @@ private slots:
 
 void TestSoak::alarmRuleHoldsForWeeks()
 {
-    const quint64 seed = seedFromEnvironment();
+    const quint64 seed = seedFromEnvironment("ZVONIBOR_SOAK_SEED");
     bool daysOk = false;
     int days = qEnvironmentVariableIntValue("ZVONIBOR_SOAK_DAYS", &daysOk);
     if (!daysOk || days <= 0)

@@ -1,7 +1,4 @@
 #include "Fixtures.h"
-#include "MockClock.h"
-#include "app/Startup.h"
-#include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/SpinEdit.h"
@@ -118,13 +115,6 @@ struct FieldModel {
     }
 };
 
-quint64 seedFromEnvironment()
-{
-    bool ok = false;
-    const quint64 seed = qEnvironmentVariable("ZVONIBOR_SPIN_SEED").toULongLong(&ok);
-    return ok ? seed : std::random_device{}();
-}
-
 } // namespace
 
 class TestSpinRandom : public QObject {
@@ -141,20 +131,16 @@ private:
     QToolButton* arrow(int f, bool up) const;
     QStringList texts() const;
 
-    std::optional<MockClock> clock_;
     std::optional<BoxScript> boxes_;
-    std::optional<RecordingPlayer> player_;
-    std::optional<Forms> forms_;
+    std::optional<Program> program_;
     SpinEdit* fields_[6] = {};
 };
 
 void TestSpinRandom::initTestCase()
 {
     platform::Application::setTitle(QStringLiteral("Звонибор"));
-    clock_.emplace(at(0, 23, 59, 58));
     boxes_.emplace();
-    player_.emplace();
-    forms_.emplace();
+    program_.emplace(at(0, 23, 59, 58));
     SpinEdit* const all[6] = {Form1->SpinEdit1, Form1->SpinEdit2, Form1->SpinEdit3, Form1->SpinEdit4,
         Form1->SpinEdit5, Form1->SpinEdit6};
     std::copy(std::begin(all), std::end(all), fields_);
@@ -165,10 +151,8 @@ void TestSpinRandom::initTestCase()
 
 void TestSpinRandom::cleanupTestCase()
 {
-    forms_.reset();
-    player_.reset();
+    program_.reset();
     boxes_.reset();
-    clock_.reset();
 }
 
 int TestSpinRandom::focusedField() const
@@ -197,7 +181,7 @@ QStringList TestSpinRandom::texts() const
 
 void TestSpinRandom::randomInputKeepsTheRules()
 {
-    const quint64 seed = seedFromEnvironment();
+    const quint64 seed = seedFromEnvironment("ZVONIBOR_SPIN_SEED");
     qInfo("spin seed %llu (replay with ZVONIBOR_SPIN_SEED=%llu)", seed, seed);
     std::mt19937_64 random(seed);
     auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };

@@ -1,7 +1,5 @@
 #include "actions/MessageAction.h"
 
-#include "actions/Unit2.h"
-
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -32,6 +30,6 @@ std::optional<QString> messageFromEntry(const QString& entered)
     if (visibleLength(entered) > kLongestMessage)
         return std::nullopt;
     if (entered.isEmpty())
-        return TForm2::kDefaultMessage;
+        return kDefaultMessage;
     return entered;
 }

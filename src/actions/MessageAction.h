@@ -3,6 +3,9 @@
 #include <QString>
 #include <optional>
 
+// The alarm message at every start, and after an empty entry.
+inline const QString kDefaultMessage = QStringLiteral("Время истекло!!!");
+
 // The alarm message a user may enter: at most this many characters.
 constexpr int kLongestMessage = 45;
 

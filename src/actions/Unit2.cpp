@@ -1,5 +1,6 @@
 #include "actions/Unit2.h"
 
+#include "actions/MessageAction.h"
 #include "pictures/Pictures.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"

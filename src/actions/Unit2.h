@@ -10,8 +10,6 @@ class QPushButton;
 class TForm2 : public platform::Form {
     Q_OBJECT
 public:
-    static inline const QString kDefaultMessage = QStringLiteral("Время истекло!!!");
-
     TForm2();
 
     QLabel* Label1;       // the alarm message

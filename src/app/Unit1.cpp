@@ -1,11 +1,11 @@
 #include "app/Unit1.h"
 
+#include "alarm/Alarm.h"
 #include "alarm/RxClock.h"
 #include "pictures/Pictures.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
-#include "platform/RepeatTimer.h"
 #include "platform/SpinEdit.h"
 
 #include <QCloseEvent>
@@ -91,9 +91,8 @@ void TForm1::buildForm()
     using platform::CheckBox;
     using platform::RadioButton;
 
-    Timer1 = new platform::RepeatTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
     RxClock1 = place(new TRxClock(this), "RxClock1", {0, 0, kFullClientSize.width(), kStripHeight});
+    alarm_ = new Alarm(RxClock1, this);
     // Children are created in tab order: it also orders the focus chain.
     Button3 = button(
         RxClock1, "Button3", {182, 2, 15, 36}, QStringLiteral(" < "), QStringLiteral("Скрыть"), true);

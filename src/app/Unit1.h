@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarm/TimeEntry.h"
 #include "platform/Form.h"
 
 #include <QFrame>
@@ -10,6 +11,7 @@ class QMenu;
 class QGroupBox;
 class QPushButton;
 class QSessionManager;
+class Alarm;
 class TForm2;
 class TRxClock;
 
@@ -17,7 +19,6 @@ namespace platform {
 class CheckBox;
 class ComboBox;
 class RadioButton;
-class RepeatTimer;
 class TrayIcon;
 class SpinEdit;
 class TrackBar;
@@ -32,8 +33,8 @@ public:
     TForm1();
     ~TForm1() override;
 
-    // Form definition, in declaration order.
-    platform::RepeatTimer* Timer1;       // repeats the ring every RingDelay seconds
+    // Form definition, in declaration order; the repeat timer Timer1 is the
+    // alarm's.
     QMenu* PopupMenu1;                   // the tray icon's menu
     platform::TrayIcon* RxTrayIcon1;     // the notification-area icon
     QAction* N1;                         // "Открыть": show the window again
@@ -70,10 +71,8 @@ public:
     QAction* N6;                         // separator above "Справка"
     QAction* N7;                         // "Справка": open the help file
 
-    // Shared by arming and the ring: whether the armed alarm rings, and the
-    // seconds between rings.
-    bool RingArmed = false;
-    int RingDelay = 0;
+    // The alarm that the window arms, disarms and shows.
+    Alarm& alarm() const { return *alarm_; }
 
     // Start-up filling of the time fields and ring settings.
     void FormCreate();
@@ -92,7 +91,6 @@ public:
     void CheckBox2KeyDown();
     void Button1Click();
     void TrackBar1Change();
-    void Timer1Timer();
 
     // Message action.
     void CheckBox3Click();
@@ -149,12 +147,12 @@ private:
     void connectRingAction();
     void connectMessageAction();
     void arm();
-    void disarm();
+    TimeParts targetTime();
+    void showArmed(bool armed, const QString& alarmText);
 
-    bool ringFileFound(const QString& path);
-
+    Alarm* alarm_;
+    TForm2* alarmWindow_ = nullptr;
     bool focusPlaced_ = false;
-    bool ringErrorOpen_ = false;
 };
 
 extern TForm1* Form1;

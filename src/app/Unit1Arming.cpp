@@ -1,13 +1,11 @@
 #include "app/Unit1.h"
 
-#include "actions/RingAction.h"
 #include "actions/Unit2.h"
+#include "alarm/Alarm.h"
 #include "alarm/RxClock.h"
-#include "alarm/TimeEntry.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
-#include "platform/RepeatTimer.h"
 #include "platform/Sound.h"
 #include "platform/SpinEdit.h"
 #include "platform/TrayIcon.h"
@@ -23,12 +21,16 @@ void TForm1::connectArming()
     connect(CheckBox1, &QCheckBox::toggled, this, guarded([this] { CheckBox1Click(); }));
     connect(CheckBox1, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox1KeyDown(); }));
     connect(RxClock1, &TRxClock::OnAlarm, this, guarded([this] { RxClock1Alarm(); }));
+    connect(alarm_, &Alarm::armedChanged, this, &TForm1::showArmed);
 }
 
 void TForm1::connectAlarmWindow(TForm2* alarmWindow)
 {
-    // Run at once, nested inside the window's close.
+    alarmWindow_ = alarmWindow;
+    // Both run at once, nested: the untick inside the window's close, the
+    // showing inside firing.
     connect(alarmWindow, &TForm2::switchedOff, this, [this] { CheckBox1->setChecked(false); });
+    connect(alarm_, &Alarm::showMessage, alarmWindow, &TForm2::showModeless);
 }
 
 void TForm1::CheckBox1Click()
@@ -36,7 +38,7 @@ void TForm1::CheckBox1Click()
     if (CheckBox1->isChecked())
         arm();
     else
-        disarm();
+        alarm_->disarm();
 }
 
 void TForm1::CheckBox1KeyDown()
@@ -46,16 +48,20 @@ void TForm1::CheckBox1KeyDown()
 
 void TForm1::arm()
 {
-    if (!CheckBox2->isChecked() && !CheckBox3->isChecked()) {
-        platform::errorBox(QStringLiteral("Необходимо указать ДЕЙСТВИЕ"));
+    const AlarmActions actions{
+        CheckBox2->isChecked(), CheckBox3->isChecked(), SignalFilePath(ComboBox1->currentText())};
+    if (const std::optional<QString> refused = Alarm::refusal(actions)) {
+        platform::errorBox(*refused);
         CheckBox1->setChecked(false);
         return;
     }
-    if (!confirmSoundFile(SignalFilePath(ComboBox1->currentText()))) {
-        CheckBox1->setChecked(false);
-        return;
-    }
+    alarm_->arm(targetTime(), actions);
+    if (alarm_->RingArmed())
+        platform::preloadSoundPlayer();
+}
 
+TimeParts TForm1::targetTime()
+{
     // A field may still hold a number out of range while it has the focus,
     // when the box is switched without moving it (by a screen reader's
     // action): the time armed is the one leaving the field would show.
@@ -64,54 +70,25 @@ void TForm1::arm()
                                      : std::array{SpinEdit6, SpinEdit5, SpinEdit4};
     for (platform::SpinEdit* field : row)
         field->clampText();
-    const TimeParts target = timeOfDay
-        ? TimeParts{SpinEdit1->Value(), SpinEdit2->Value(), SpinEdit3->Value()}
-        : afterInterval(CurrentTimeParts(), {SpinEdit4->Value(), SpinEdit5->Value(), SpinEdit6->Value()});
-    RxClock1->setAlarmHour(quint8(target.hour));
-    RxClock1->setAlarmMinute(quint8(target.minute));
-    RxClock1->setAlarmSecond(quint8(target.second));
-    RxClock1->AlarmEnabled = true;
-
-    RingArmed = CheckBox2->isChecked();
-    Timer1->setEnabled(false);
-    Panel2->setEnabled(false);
-    platform::setBackground(Panel5, QColor(0, 128, 0));
-    const QString text
-        = QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second);
-    RxClock1->setHint(text);
-    RxClock1->setShowHint(true);
-    platform::setHint(Panel5, text);
-    RxTrayIcon1->setHint(text);
-    RxTrayIcon1->showListIcon(1);
-    if (RingArmed)
-        platform::preloadSoundPlayer();
+    if (timeOfDay)
+        return {SpinEdit1->Value(), SpinEdit2->Value(), SpinEdit3->Value()};
+    return afterInterval(CurrentTimeParts(), {SpinEdit4->Value(), SpinEdit5->Value(), SpinEdit6->Value()});
 }
 
-void TForm1::disarm()
+void TForm1::showArmed(bool armed, const QString& alarmText)
 {
-    RxClock1->AlarmEnabled = false;
-    Timer1->setEnabled(false);
-    RingArmed = false;
-    Panel2->setEnabled(true);
-    platform::setBackground(Panel5, Qt::red);
-    RxClock1->setShowHint(false);
-    platform::setHint(Panel5, QString());
-    RxTrayIcon1->setHint(QString());
-    RxTrayIcon1->showListIcon(0);
+    Panel2->setEnabled(!armed);
+    platform::setBackground(Panel5, armed ? QColor(0, 128, 0) : QColor(Qt::red));
+    // Disarmed, the clock keeps its hint unseen.
+    if (armed)
+        RxClock1->setHint(alarmText);
+    RxClock1->setShowHint(armed);
+    platform::setHint(Panel5, alarmText);
+    RxTrayIcon1->setHint(alarmText);
+    RxTrayIcon1->showListIcon(armed ? 1 : 0);
 }
 
 void TForm1::RxClock1Alarm()
 {
-    RxClock1->AlarmEnabled = false;
-    if (CheckBox2->isChecked()) {
-        Timer1Timer();
-        // The first ring lets pending events run: a disarm among them ends
-        // the ringing here, before the repeats start.
-        if (CheckBox1->isChecked() && RingArmed) {
-            Timer1->setInterval(RingDelay * 1000);
-            Timer1->setEnabled(true);
-        }
-    }
-    if (CheckBox3->isChecked())
-        Form2->showModeless();
+    alarm_->fire();
 }

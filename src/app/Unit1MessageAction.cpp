@@ -34,17 +34,16 @@ void TForm1::CheckBox3KeyDown()
 
 void TForm1::Button2Click()
 {
-    const QString entered
-        = platform::InputBox(QStringLiteral("Будильник"), messagePrompt(), TForm2::kDefaultMessage);
+    const QString entered = platform::InputBox(QStringLiteral("Будильник"), messagePrompt(), kDefaultMessage);
     const std::optional<QString> message = messageFromEntry(entered);
     if (!message) {
         platform::errorBox(messageTooLongText());
         return;
     }
-    Form2->Label1->setText(*message);
+    alarmWindow_->Label1->setText(*message);
 }
 
 void TForm1::Button4Click()
 {
-    Form2->showModal();
+    alarmWindow_->showModal();
 }

@@ -1,15 +1,14 @@
 #include "app/Unit1.h"
 
-#include "actions/RingAction.h"
+#include "alarm/Alarm.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"
-#include "platform/RepeatTimer.h"
+#include "platform/MessageBox.h"
 #include "platform/Sound.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 using platform::guarded;
 
@@ -19,7 +18,12 @@ void TForm1::connectRingAction()
     connect(CheckBox2, &platform::CheckBox::KeyDown, this, guarded([this] { CheckBox2KeyDown(); }));
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
     connect(TrackBar1, &platform::TrackBar::Change, this, guarded([this] { TrackBar1Change(); }));
-    connect(Timer1, &platform::RepeatTimer::OnTimer, this, guarded([this] { Timer1Timer(); }));
+    // A file that is there but cannot be played must not leave a fired alarm
+    // silent.
+    connect(alarm_, &Alarm::ring, this, [](const QString& path) {
+        platform::soundPlayer().playAsync(path, platform::IfUnplayable::PlayTone);
+    });
+    connect(alarm_, &Alarm::ringFailed, this, [](const QString& error) { platform::errorBox(error); });
 }
 
 void TForm1::CheckBox2Click()
@@ -38,36 +42,14 @@ void TForm1::CheckBox2KeyDown()
 void TForm1::Button1Click()
 {
     const QString path = SignalFilePath(ComboBox1->currentText());
-    if (confirmSoundFile(path))
+    if (platform::fileExists(path))
         platform::soundPlayer().playAsync(path, platform::IfUnplayable::Silence);
+    else
+        platform::errorBox(missingSoundText(path));
 }
 
 void TForm1::TrackBar1Change()
 {
-    RingDelay = TrackBar1->value();
-    platform::setHint(TrackBar1, QStringLiteral("Задержка %1 сек.").arg(RingDelay));
-}
-
-bool TForm1::ringFileFound(const QString& path)
-{
-    // A ring that falls due while an earlier ring's error box is open shows
-    // none, so boxes never pile up.
-    if (ringErrorOpen_)
-        return platform::fileExists(path);
-    QScopedValueRollback<bool> open(ringErrorOpen_, true);
-    return confirmSoundFile(path);
-}
-
-void TForm1::Timer1Timer()
-{
-    const QString path = SignalFilePath(ComboBox1->currentText());
-    if (!ringFileFound(path))
-        return;
-    // A file that is there but cannot be played must not leave a fired alarm
-    // silent.
-    platform::soundPlayer().playAsync(path, platform::IfUnplayable::PlayTone);
-    // A disarm waiting in the queue takes effect before the decision below.
-    platform::Application::processMessages();
-    if (!(CheckBox1->isChecked() && RingArmed))
-        Timer1->setEnabled(false);
+    alarm_->setRingDelay(TrackBar1->value());
+    platform::setHint(TrackBar1, QStringLiteral("Задержка %1 сек.").arg(alarm_->RingDelay()));
 }

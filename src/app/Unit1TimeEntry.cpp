@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "alarm/Alarm.h"
 #include "alarm/TimeEntry.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -54,7 +55,7 @@ void TForm1::FormCreate()
     SpinEdit5->setValue(0);
     SpinEdit6->setValue(0);
     CheckBox2Click();
-    RingDelay = TrackBar1->value();
+    alarm_->setRingDelay(TrackBar1->value());
     RadioButton1Click();
 }
 

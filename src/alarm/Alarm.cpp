@@ -1,0 +1,109 @@
+#include "alarm/Alarm.h"
+
+#include "alarm/RxClock.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/RepeatTimer.h"
+
+#include <QDir>
+#include <QScopedValueRollback>
+
+QString SignalFilePath(const QString& name)
+{
+    return QStringLiteral("wav") + QDir::separator() + name + QStringLiteral(".wav");
+}
+
+QString missingSoundText(const QString& path)
+{
+    return QStringLiteral("Не найден файл сигнала - ") + path + QLatin1Char('!');
+}
+
+Alarm::Alarm(TRxClock* clock, QObject* parent)
+    : QObject(parent)
+    , Timer1(new platform::RepeatTimer(this))
+    , clock_(clock)
+{
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &platform::RepeatTimer::OnTimer, this, platform::guarded([this] { Timer1Timer(); }));
+}
+
+std::optional<QString> Alarm::refusal(const AlarmActions& actions)
+{
+    if (!actions.ring && !actions.message)
+        return QStringLiteral("Необходимо указать ДЕЙСТВИЕ");
+    if (!platform::fileExists(actions.soundPath))
+        return missingSoundText(actions.soundPath);
+    return std::nullopt;
+}
+
+void Alarm::arm(TimeParts target, const AlarmActions& actions)
+{
+    clock_->setAlarmHour(quint8(target.hour));
+    clock_->setAlarmMinute(quint8(target.minute));
+    clock_->setAlarmSecond(quint8(target.second));
+    clock_->AlarmEnabled = true;
+
+    actions_ = actions;
+    state_ = State::Armed;
+    ringArmed_ = actions.ring;
+    Timer1->setEnabled(false);
+    emit armedChanged(
+        true, QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second));
+}
+
+void Alarm::disarm()
+{
+    clock_->AlarmEnabled = false;
+    Timer1->setEnabled(false);
+    ringArmed_ = false;
+    state_ = State::Disarmed;
+    emit armedChanged(false, QString());
+}
+
+void Alarm::fire()
+{
+    // One arming fires once.
+    clock_->AlarmEnabled = false;
+    state_ = State::Fired;
+    emit fired();
+    if (actions_.ring) {
+        Timer1Timer();
+        // The first ring lets pending events run: a disarm among them ends
+        // the ringing here, before the repeats start.
+        if (keepsRinging()) {
+            Timer1->setInterval(ringDelay_ * 1000);
+            Timer1->setEnabled(true);
+        }
+    }
+    if (actions_.message)
+        emit showMessage();
+}
+
+void Alarm::Timer1Timer()
+{
+    if (!ringFileFound())
+        return;
+    emit ring(actions_.soundPath);
+    // A disarm waiting in the queue takes effect before the decision below.
+    platform::Application::processMessages();
+    if (!keepsRinging())
+        Timer1->setEnabled(false);
+}
+
+bool Alarm::keepsRinging() const
+{
+    return state_ != State::Disarmed && ringArmed_;
+}
+
+bool Alarm::ringFileFound()
+{
+    if (platform::fileExists(actions_.soundPath))
+        return true;
+    // A ring that falls due while an earlier ring's error is shown reports
+    // nothing, so error boxes never pile up.
+    if (!ringErrorOpen_) {
+        const QScopedValueRollback<bool> open(ringErrorOpen_, true);
+        emit ringFailed(missingSoundText(actions_.soundPath));
+    }
+    return false;
+}
