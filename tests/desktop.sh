@@ -1,6 +1,7 @@
-# Sourced by the tests that drive the real program: a desktop of their own
-# for it, and what they look at it with. Everything started here is stopped
-# at exit; on a failure the last lines of the logs in WORK are shown.
+# Sourced by the tests that drive the real program and by the benchmark: a
+# desktop of their own for it, and what they look at it with. Everything
+# started here is stopped at exit; on a failure the last lines of the logs
+# in WORK are shown.
 #
 #   fail MESSAGE              prints it as a failure and exits
 #   wait_for COMMAND...       tries the command for up to 10 s
