@@ -8,13 +8,13 @@ P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks' [
 P_TITLE=([zv]='Звонибор' [xclock]=xclock [ktimer]='Timer Settings — KTimer' [clocks]=Clocks
     [qtmin]='Qt minimum')
 P_CMD=([zv]=./zvonibor [xclock]='xclock -digital -update 1' [ktimer]=ktimer [clocks]=gnome-clocks
-    [qtmin]=$TMP/qt_minimum)
+    [qtmin]=$WORK/qt_minimum)
 P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks [qtmin]=qt6-base-dev)
 P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/ [qtmin]=/)
 
 build_qt_minimum() {
     need_packages g++ pkgconf &&
-        g++ -std=c++17 -O2 -fPIC -o "$TMP/qt_minimum" "$HERE/qt_minimum.cpp" \
+        g++ -std=c++17 -O2 -fPIC -o "$WORK/qt_minimum" "$HERE/qt_minimum.cpp" \
             $(pkg-config --cflags --libs Qt6Widgets)
 }
 
@@ -22,62 +22,28 @@ build_qt_minimum() {
 # it, so that what one program has the bus start doesn't run beside the
 # next, with a panel's tray on it (a StatusNotifierWatcher and a host that
 # registered with it), as a desktop has them before any program starts.
-# Without it, BUS_ADDR stays empty and the programs get "disabled:".
-PANEL=$HERE/../tests/gui/sni_panel.py
-BUS_ADDR='' BUS_PID='' PANEL_PIDS=() HOST_LOG=$TMP/tray.log
-panel() { DBUS_SESSION_BUS_ADDRESS=$BUS_ADDR /usr/bin/python3 "$PANEL" "$@"; }
-# Tries "$@" for up to 10 s.
-within_10s() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        pause 0.1
-    done
-    return 1
-}
+# Without it, the programs get "disabled:" (tests/desktop.sh).
+HOST_LOG=$WORK/tray.log
 start_desktop_bus() {
-    mkdir -p "$TMP/bus"
-    dbus-daemon --session --fork --address="unix:path=$TMP/bus/socket" \
-        --print-address=3 --print-pid=4 3>"$TMP/bus/addr" 4>"$TMP/bus/pid" \
-        </dev/null >/dev/null 2>>"$TMP/program.log" || return 1
-    BUS_ADDR=$(<"$TMP/bus/addr") BUS_PID=$(<"$TMP/bus/pid")
-    KILL_PIDS+=("$BUS_PID")
+    start_session_bus
     : >"$HOST_LOG"
-    panel watcher </dev/null >/dev/null 2>>"$TMP/program.log" &
-    PANEL_PIDS=($!)
-    KILL_PIDS+=($!)
-    within_10s panel items || return 1
-    panel host "$HOST_LOG" </dev/null >/dev/null 2>>"$TMP/program.log" &
-    PANEL_PIDS+=($!)
-    KILL_PIDS+=($!)
-    within_10s panel host-registered
-}
-stop_desktop_bus() {
-    local p
-    for p in "${PANEL_PIDS[@]}" "$BUS_PID"; do
-        [[ -n $p ]] || continue
-        kill -TERM "$p" 2>/dev/null || true
-        # The bus forked away from us; only the panel can be waited for.
-        wait "$p" 2>/dev/null || true
-        forget_pid "$p"
-    done
-    BUS_ADDR='' BUS_PID='' PANEL_PIDS=()
+    start_panel_watcher
+    start_panel_host "$HOST_LOG"
 }
 
 # Environment of one program; runs in the subshell that starts it.
 prog_env() {
-    local h=$TMP/home.$1
+    local h=$WORK/home.$1
     mkdir -p "$h/.config" "$h/.local/share" "$h/.local/state" "$h/.cache"
     export HOME=$h XDG_CONFIG_HOME=$h/.config XDG_DATA_HOME=$h/.local/share \
         XDG_STATE_HOME=$h/.local/state XDG_CACHE_HOME=$h/.cache
-    # Named either way, so that no program's D-Bus library autolaunches a
-    # bus of its own (dbus-launch, where dbus-x11 is installed).
-    export DBUS_SESSION_BUS_ADDRESS=${BUS_ADDR:-disabled:}
-    # Every program may reach the one sound server, as on a desktop.
-    export PULSE_SERVER=unix:$PULSE_RUNTIME/pulse/native
+    # DBUS_SESSION_BUS_ADDRESS is named either way, so that no program's
+    # D-Bus library autolaunches a bus of its own (dbus-launch, where dbus-x11
+    # is installed); every program may reach the one sound server at
+    # PULSE_SERVER, as on a desktop.
     if [[ $1 == zv ]]; then
-        # Its sound goes through the runtime folder of the sound server.
-        export XDG_RUNTIME_DIR=$PULSE_RUNTIME QT_QPA_PLATFORM=xcb
+        # It finds the sound server in its runtime folder.
+        export QT_QPA_PLATFORM=xcb
         unset PULSE_SERVER
     else
         mkdir -p -m 700 "$h/run"
@@ -93,20 +59,20 @@ start_app() {
     local key=$1 cmd
     shift
     read -r -a cmd <<<"${P_CMD[$key]}"
-    rm -f "$TMP/mw.out"
-    mkfifo "$TMP/mw.out"
+    rm -f "$WORK/mw.out"
+    mkfifo "$WORK/mw.out"
     (prog_env "$key" && cd "${P_DIR[$key]}" &&
         exec "$MAPWAIT" -t "${P_TITLE[$key]}" -T "$MAP_TIMEOUT" "$@" -- "${cmd[@]}") \
-        </dev/null >"$TMP/mw.out" 2>>"$TMP/program.log" &
+        </dev/null >"$WORK/mw.out" 2>>"$WORK/program.log" &
     MW_PID=$!
-    KILL_PIDS+=("$MW_PID")
+    PIDS+=("$MW_PID")
     T_EXEC='' T_MAP='' T_SHOWN='' APP_PID='' APP_WIN='' MW_RC=0
     local k v ready=
-    exec 4<"$TMP/mw.out"
+    exec 4<"$WORK/mw.out"
     # mapwait blocks on X events; we block on its output.
     while read -r -t $((MAP_TIMEOUT + 30)) k v <&4; do
         case $k in
-            pid) APP_PID=$v KILL_GROUPS+=("$v") ;;
+            pid) APP_PID=$v PIDS+=("-$v") ;;
             exec) T_EXEC=$v ;;
             map) T_MAP=$v ;;
             shown) T_SHOWN=$v ;;
@@ -125,12 +91,9 @@ stop_app() {
     [[ -n $MW_PID ]] || return 0
     kill -TERM "$MW_PID" 2>/dev/null || true
     wait "$MW_PID" 2>/dev/null || MW_RC=$?
+    forget "$MW_PID"
     # Helpers that left the program's group go with it too.
-    if [[ -n $APP_PID ]]; then
-        kill -TERM -- "-$APP_PID" 2>/dev/null || true
-        forget_pid "$APP_PID"
-    fi
-    forget_pid "$MW_PID"
+    [[ -z $APP_PID ]] || stop "-$APP_PID"
     MW_PID='' APP_PID=''
 }
 
@@ -179,8 +142,8 @@ start_ticks() { local s; s=$(<"/proc/$1/stat"); s=${s##*) }; read -r -a f <<<"$s
 # measure_app KEY OUT: start-up runs, then the idle period; writes the file OUT.
 measure_app() {
     local key=$1 out=$2 i map_ms shown_ms
-    : >"$TMP/map_ms.$key"
-    : >"$TMP/shown_ms.$key"
+    : >"$WORK/map_ms.$key"
+    : >"$WORK/shown_ms.$key"
     note "${P_LABEL[$key]}: $WARMUP warm-up + $RUNS measured start-ups"
     for ((i = 1; i <= WARMUP + RUNS; i++)); do
         if ! start_app "$key"; then
@@ -201,38 +164,38 @@ measure_app() {
             echo "warmup $map_ms" >>"$out.tmp"
         else
             note "  run $((i - WARMUP)): map $map_ms ms, frame shown $shown_ms ms"
-            echo "$map_ms" >>"$TMP/map_ms.$key"
-            echo "$shown_ms" >>"$TMP/shown_ms.$key"
+            echo "$map_ms" >>"$WORK/map_ms.$key"
+            echo "$shown_ms" >>"$WORK/shown_ms.$key"
         fi
     done
     {
         echo "status ok"
-        echo "map_med $(median <"$TMP/map_ms.$key")"
-        echo "map_min $(sort -n "$TMP/map_ms.$key" | head -n1)"
-        echo "map_max $(sort -n "$TMP/map_ms.$key" | tail -n1)"
-        echo "shown_med $(median <"$TMP/shown_ms.$key")"
-        echo "runs $(tr '\n' ' ' <"$TMP/map_ms.$key")"
+        echo "map_med $(median <"$WORK/map_ms.$key")"
+        echo "map_min $(sort -n "$WORK/map_ms.$key" | head -n1)"
+        echo "map_max $(sort -n "$WORK/map_ms.$key" | tail -n1)"
+        echo "shown_med $(median <"$WORK/shown_ms.$key")"
+        echo "runs $(tr '\n' ' ' <"$WORK/map_ms.$key")"
         cat "$out.tmp" 2>/dev/null
     } >"$out"
     rm -f "$out.tmp"
 
     note "${P_LABEL[$key]}: settling ${SETTLE} s, then measuring ${SECONDS_IDLE} s"
-    [[ -z $BUS_ADDR ]] || : >"$HOST_LOG"
+    [[ -z $BUS_PID ]] || : >"$HOST_LOG"
     start_app "$key" || { echo "status window did not show again" >"$out"; return 0; }
     pause "$SETTLE"
-    [[ -d /proc/$APP_PID ]] || die "${P_LABEL[$key]} ended before the measurement"
+    [[ -d /proc/$APP_PID ]] || fail "${P_LABEL[$key]} ended before the measurement"
     local since t0 t1
     since=$(start_ticks "$APP_PID")
     t0=$(mono_ns)
     # shellcheck disable=SC2046
-    proc_sample $(proc_tree "$APP_PID" "$since") >"$TMP/s0.$key"
+    proc_sample $(proc_tree "$APP_PID" "$since") >"$WORK/s0.$key"
     pause "$SECONDS_IDLE"
-    [[ -d /proc/$APP_PID ]] || die "${P_LABEL[$key]} ended during the measurement"
+    [[ -d /proc/$APP_PID ]] || fail "${P_LABEL[$key]} ended during the measurement"
     t1=$(mono_ns)
     # shellcheck disable=SC2046
-    proc_sample $(proc_tree "$APP_PID" "$since") >"$TMP/s1.$key"
+    proc_sample $(proc_tree "$APP_PID" "$since") >"$WORK/s1.$key"
     # What the panel shows while the figures were taken.
-    if [[ -n $BUS_ADDR ]]; then
+    if [[ -n $BUS_PID ]]; then
         echo "tray_items $(panel items | grep -c . || true)" >>"$out"
         awk '$1 == "shown" { print $2 }' "$HOST_LOG" | paste -sd' ' | sed 's/^/tray_shown /' >>"$out"
     fi
@@ -255,5 +218,5 @@ measure_app() {
               print "vol", vol / el; print "inv", inv / el
               print "threads", thr; print "rss", rss; print "hwm", hwm; print "procs", names
               if (gone != "") print "gone", gone
-              if (lost) print "lost_threads", lost }' "$TMP/s0.$key" "$TMP/s1.$key" >>"$out"
+              if (lost) print "lost_threads", lost }' "$WORK/s0.$key" "$WORK/s1.$key" >>"$out"
 }

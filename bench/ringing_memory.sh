@@ -19,25 +19,23 @@ MAP_TIMEOUT=60
 . "$HERE/apps.sh"
 . "$HERE/alarm.sh"
 
-[[ -x $RUN_DIR/zvonibor ]] || die "no executable $RUN_DIR/zvonibor (build it first)"
-[[ $DURATION =~ ^[1-9][0-9]*$ ]] || die "RING_MEMORY_SECONDS must be a positive integer"
-need_packages xvfb xauth openbox libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils ||
-    die "cannot install the tools"
+[[ -x $RUN_DIR/zvonibor ]] || fail "no executable $RUN_DIR/zvonibor (build it first)"
+[[ $DURATION =~ ^[1-9][0-9]*$ ]] || fail "RING_MEMORY_SECONDS must be a positive integer"
+need_packages xvfb xauth openbox x11-utils libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils ||
+    fail "cannot install the tools"
 
 build_mapwait
-start_x
-start_sound_server
-start_app zv || die "the window \"${P_TITLE[zv]}\" was not mapped"
+start_display 1280x1024
+start_window_manager
+start_sound_server "$SINK_LATENCY_MS"
+start_app zv || fail "the window \"${P_TITLE[zv]}\" was not mapped"
 
 # Interval mode, 2 s in the seconds field, then the arm box; the delay
 # slider stays at its start value of 2 s and the message action is on.
-xdotool windowactivate --sync "$APP_WIN"
-xdotool mousemove --window "$APP_WIN" 12 145 click 1
-xdotool mousemove --window "$APP_WIN" 140 165 click --repeat 2 1
-xdotool key ctrl+a type 2
-xdotool mousemove --window "$APP_WIN" 16 68 click 1
+choose_interval "$APP_WIN" 2
+click "$APP_WIN" arm
 timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null ||
-    die "no message window after arming"
+    fail "no message window after arming"
 note "ringing every 2 s; sampling every ${EVERY} s for ${DURATION} s"
 
 # The loudest sample at the sink over 2.5 s, more than one ring delay: 0
@@ -49,13 +47,13 @@ peak_level() {
 
 status_kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$APP_PID/status"; }
 
-SAMPLES=$TMP/samples
+SAMPLES=$WORK/samples
 start=$(date +%s)
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 for ((at = 0; at <= DURATION; at += EVERY)); do
     wait_s=$((start + at - $(date +%s)))
     ((wait_s <= 0)) || pause "$wait_s"
-    [[ -d /proc/$APP_PID ]] || die "the program ended after about $at s"
+    [[ -d /proc/$APP_PID ]] || fail "the program ended after about $at s"
     echo "$at $(status_kb VmRSS) $(status_kb VmHWM) $(peak_level)" | tee -a "$SAMPLES" >&2
 done
 

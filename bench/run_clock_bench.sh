@@ -22,34 +22,35 @@ CADENCE_SECONDS=${BENCH_RING_SECONDS:-60}
 . "$HERE/apps.sh"
 . "$HERE/alarm.sh"
 
-[[ -x $RUN_DIR/zvonibor ]] || die "no executable $RUN_DIR/zvonibor (build it first)"
+[[ -x $RUN_DIR/zvonibor ]] || fail "no executable $RUN_DIR/zvonibor (build it first)"
 for v in SECONDS_IDLE SETTLE; do
-    [[ ${!v} =~ ^[0-9]+([.][0-9]+)?$ ]] || die "$v must be a number"
+    [[ ${!v} =~ ^[0-9]+([.][0-9]+)?$ ]] || fail "$v must be a number"
 done
 for v in RUNS MAP_TIMEOUT ALARM_AHEAD CADENCE_SECONDS; do
-    [[ ${!v} =~ ^[1-9][0-9]*$ ]] || die "$v must be a positive integer"
+    [[ ${!v} =~ ^[1-9][0-9]*$ ]] || fail "$v must be a positive integer"
 done
 for v in WARMUP ALARMS; do
-    [[ ${!v} =~ ^[0-9]+$ ]] || die "$v must be an integer"
+    [[ ${!v} =~ ^[0-9]+$ ]] || fail "$v must be an integer"
 done
 for p in $PEERS; do
-    [[ -n ${P_PKG[$p]:-} ]] || die "unknown peer $p (known: xclock ktimer clocks qtmin)"
+    [[ -n ${P_PKG[$p]:-} ]] || fail "unknown peer $p (known: xclock ktimer clocks qtmin)"
 done
 
-need_packages xvfb xauth openbox libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils dbus-daemon \
-    python3-gi || die "cannot install the tools"
+need_packages xvfb xauth openbox x11-utils libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils \
+    dbus-daemon python3-gi || fail "cannot install the tools"
 # A peer that cannot be installed is reported, not fatal.
 declare -A SKIP
 for p in $PEERS; do
     need_packages "${P_PKG[$p]}" || SKIP[$p]="package ${P_PKG[$p]} could not be installed"
 done
 if [[ " $PEERS " == *" qtmin "* && -z ${SKIP[qtmin]:-} ]]; then
-    build_qt_minimum 2>>"$TMP/program.log" || SKIP[qtmin]="qt_minimum.cpp did not build"
+    build_qt_minimum 2>>"$WORK/program.log" || SKIP[qtmin]="qt_minimum.cpp did not build"
 fi
 
 build_mapwait
-start_x
-start_sound_server
+start_display 1280x1024
+start_window_manager
+start_sound_server "$SINK_LATENCY_MS"
 
 # The build folder may be rebuilt by someone else while we run.
 bin_sum=$(sha256sum "$RUN_DIR/zvonibor" | cut -c1-12)
@@ -63,29 +64,27 @@ declare -A COND_LABEL=([nobus]='no session bus (DBUS_SESSION_BUS_ADDRESS=disable
 for cond in $CONDS; do
     note "== ${COND_LABEL[$cond]}"
     for p in zv $PEERS; do
-        out=$TMP/res.$cond.$p
+        out=$WORK/res.$cond.$p
         if [[ -n ${SKIP[$p]:-} ]]; then
             echo "status ${SKIP[$p]}" >"$out"
         elif [[ $cond == tray && $p == xclock ]]; then
-            { cat "$TMP/res.nobus.xclock"; echo "note doesn't use D-Bus: the figures of the table above"; } >"$out"
-        elif [[ $cond == tray ]] && ! start_desktop_bus; then
-            echo "status the session bus with the tray did not start" >"$out"
-            stop_desktop_bus
+            { cat "$WORK/res.nobus.xclock"; echo "note doesn't use D-Bus: the figures of the table above"; } >"$out"
         else
+            [[ $cond == nobus ]] || start_desktop_bus
             measure_app "$p" "$out"
-            stop_desktop_bus
+            stop_session_bus
         fi
     done
-    grep -q '^status ok' "$TMP/res.$cond.zv" || die "zvonibor: $(cat "$TMP/res.$cond.zv")"
+    grep -q '^status ok' "$WORK/res.$cond.zv" || fail "zvonibor: $(cat "$WORK/res.$cond.zv")"
 done
-if grep -q 'already mapped when seen' "$TMP/program.log"; then
+if grep -q 'already mapped when seen' "$WORK/program.log"; then
     note "note: a window was mapped before mapwait could watch it; that run's time is late"
 fi
 if ((ALARMS > 0)); then
-    start_desktop_bus || die "the session bus with the tray did not start"
+    start_desktop_bus
     alarm_bench
-    stop_desktop_bus
-    echo "cond ${COND_LABEL[tray]}" >>"$TMP/res.alarm"
+    stop_session_bus
+    echo "cond ${COND_LABEL[tray]}" >>"$WORK/res.alarm"
 fi
 
 if [[ $(sha256sum "$RUN_DIR/zvonibor" | cut -c1-12) != "$bin_sum" ]]; then
@@ -99,4 +98,4 @@ condlabels=''
 for c in $CONDS; do condlabels+="${condlabels:+|}${COND_LABEL[$c]}"; done
 echo
 awk -v keys="$keys" -v labels="$labels" -v conds="$CONDS" -v condlabels="$condlabels" -v load="$load_before" -v bin="$bin_sum" \
-    -f "$HERE/table.awk" "$TMP"/res.*
+    -f "$HERE/table.awk" "$WORK"/res.*

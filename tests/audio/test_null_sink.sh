@@ -20,70 +20,14 @@ for tool in pulseaudio pactl pacat parec sox soxi setpriv; do
 done
 [ -x "$PROBE" ] || { echo "FAIL: no sound probe at $PROBE"; exit 1; }
 
-WORK=$(mktemp -d)
-export XDG_RUNTIME_DIR=$WORK/xdg HOME=$WORK/home
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
-# Only this server, whatever the session around offers.
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-unset PULSE_SINK PULSE_RUNTIME_PATH
-SERVER=
-PIDS=()
-
-stop() { # ends the given processes of this script and waits for them
-    local pid
-    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "$@"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+. "$(dirname "$0")/../desktop.sh"
+# The probe checks recordings at the sounds' rate.
+RECORD_RATE=44100
+# Half a second more, for the end of a sound.
+end_recording() {
+    sleep 0.5
+    stop_recording
 }
-cleanup() {
-    exec 3>&- || true
-    stop "${PIDS[@]}" $SERVER
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() {
-    echo "FAIL: $*"
-    tail -n 5 "$WORK"/*.log 2>/dev/null || true
-    exit 1
-}
-
-# A silent stream keeps a sink's monitor running in real time.
-keep_running() {
-    pacat -p --raw -d "$1" </dev/zero 2>>"$WORK/streams.log" 3>&- &
-    PIDS+=($!)
-}
-start_server() {
-    pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
-        --load="module-null-sink sink_name=spk" \
-        --load="module-native-protocol-unix auth-anonymous=1" 2>>"$WORK/pulse.log" 3>&- \
-        || fail "pulseaudio did not start"
-    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-    pactl info >/dev/null 2>&1 || fail "pulseaudio does not answer"
-    SERVER=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
-    keep_running spk
-    # A fresh null sink holds its first stream back until its next wake-up, up
-    # to 2 s away; a moment of silence takes that wait here.
-    head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
-}
-stop_server() {
-    stop "$SERVER"
-    SERVER=
-}
-
-# Records sink $2 (default spk) into $1 until stop_recording. The first data
-# come a while after parec starts: wait for 0.1 s of it.
-start_recording() {
-    parec -d "${2:-spk}.monitor" --latency-msec=10 --raw --format=s16le --rate=44100 --channels=1 >"$1" 2>>"$WORK/streams.log" 3>&- &
-    RECORDER=$!
-    PIDS+=($RECORDER)
-    for _ in $(seq 100); do [ "$(stat -c %s "$1")" -ge 8820 ] && return; sleep 0.1; done
-    fail "nothing recorded from ${2:-spk}"
-}
-stop_recording() { sleep 0.5; stop "$RECORDER"; }
 
 # The player, in a process of its own (run by the user $1 if given), takes
 # request lines on fd 3 and logs "played MS PATH ..." for each. No other
@@ -167,7 +111,7 @@ echo "--- a player started before its sound server"
 start_probe
 play "$A3"
 wait_logged
-start_server
+start_sound_server
 
 echo "--- every sound, one after another"
 start_recording "$WORK/all.raw"
@@ -175,7 +119,7 @@ for i in 1 2 3 4 5 6 7 8; do
     play "$WAV/Alarm $i.wav"
     sleep "$(plus "$(duration "Alarm $i")" 0.4)"
 done
-stop_recording
+end_recording
 check "$WORK/all.raw" 8
 
 echo "--- the same sound again after 0.3 s starts it afresh"
@@ -184,7 +128,7 @@ play "$A3"
 sleep 0.3
 play "$A3"
 sleep "$(duration "Alarm 3")"
-stop_recording
+end_recording
 check "$WORK/restart.raw" 2
 
 echo "--- another sound after 0.4 s cuts off the first"
@@ -193,27 +137,27 @@ play "$WAV/Alarm 1.wav"
 sleep 0.4
 play "$WAV/Alarm 5.wav"
 sleep "$(duration "Alarm 5")"
-stop_recording
+end_recording
 check "$WORK/switch.raw" 2
 
 echo "--- when its output goes away, on the one that takes over"
 pactl load-module module-null-sink sink_name=spk2 >/dev/null
-keep_running spk2
+keep_sink_running spk2
 pactl unload-module "$(pactl list short modules | awk -F'\t' '$3 == "sink_name=spk" { print $1 }')"
 start_recording "$WORK/moved.raw" spk2
 play "$A3"
 sleep "$(duration "Alarm 3")"
-stop_recording
+end_recording
 check "$WORK/moved.raw" 1
 
 echo "--- after the sound server was gone for 4 s"
-stop_server
+stop "$SOUND_SERVER"
 sleep 4
-start_server
+start_sound_server
 start_recording "$WORK/again.raw"
 play "$A3"
 sleep "$(duration "Alarm 3")"
-stop_recording
+end_recording
 check "$WORK/again.raw" 1
 
 play "$A3"
@@ -227,7 +171,7 @@ ask limited "$A3"
 sleep 0.5
 play "$A3"
 sleep "$(duration "Alarm 3")"
-stop_recording
+end_recording
 check "$WORK/nothread.raw" 1
 end_probe "after a request that found no room for a thread"
 
@@ -266,7 +210,7 @@ for file in "$HOSTILE/pipe.wav" "$HOSTILE/empty chunks.wav" "$HOSTILE/dangling l
     sleep 0.3
     play "$A3"
     sleep "$(duration "Alarm 3")"
-    stop_recording
+    end_recording
     check_heard "$WORK/hostile.raw" "$TONE@$(request 3 | sed 's/.*@//')" "$(request 1)"
 done
 end_probe "after the files that cannot be played"
@@ -283,7 +227,7 @@ for format in "in 7 channels:-c 7:sine 440" "in 8 channels:-c 8:sine 440" "in 16
     start_recording "$WORK/format.raw"
     play "$WORK/format.wav"
     sleep 1.3
-    stop_recording
+    end_recording
     level=$(rms "$WORK/format.raw")
     awk -v r="$level" 'BEGIN { exit !(r > 0.05) }' || fail "$name: RMS $level, not heard"
     echo "RMS $level"
@@ -315,7 +259,7 @@ done
 start_recording "$WORK/burst.raw"
 play "$A3"
 sleep "$(duration "Alarm 3")"
-stop_recording
+end_recording
 touch "$WORK/sampled"
 wait "$SAMPLER"
 awk -v threads="$THREADS" '
@@ -384,9 +328,9 @@ for cut in 0.1 0.3 0.6 heard; do
 done
 echo "ok: silent within 50 ms of the cut at the sink's own latency"
 
-kill -STOP "$SERVER"
+kill -STOP "$SOUND_SERVER"
 play "$A3"
 sleep 0.3
 end_probe "its sound server stopped"
-kill -CONT "$SERVER"
+kill -CONT "$SOUND_SERVER"
 echo "ok: the player's end waits for nothing"

@@ -8,8 +8,9 @@
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/x11session.sh"
-start_session
+. "$HERE/../desktop.sh"
+start_display
+start_window_manager
 
 start_session_bus
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
@@ -25,10 +26,10 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # Debian's python, which has pyatspi and GLib's bindings, whatever python3
 # comes first on PATH.
-/usr/bin/python3 "$HERE/first_contact.py" "$SESSION_DIR/listening" &
+/usr/bin/python3 "$HERE/first_contact.py" "$WORK/listening" &
 CLIENT=$!
 PIDS+=($CLIENT)
-wait_for test -e "$SESSION_DIR/listening" || fail "the first client does not listen"
+wait_for test -e "$WORK/listening" || fail "the first client does not listen"
 start_program "$BIN"
 wait "$CLIENT" || fail "the first client"
 /usr/bin/python3 "$HERE/accessible_tree.py" || fail "the accessible tree"

@@ -7,12 +7,12 @@
 # then open the help from the tray menu.
 set -euo pipefail
 BIN=$(realpath "$1")
-. "$(dirname "$0")/x11session.sh"
-start_session
+. "$(dirname "$0")/../desktop.sh"
+start_display
+start_window_manager
 
-use_own_sound_server
 start_sound_server
-start_recording "$SESSION_DIR/rings.raw"
+start_recording "$WORK/rings.raw"
 
 start_program "$BIN"
 main=$MAIN
@@ -21,8 +21,8 @@ start_tray
 wait_for tray_icon >/dev/null || fail "no icon in the notification area"
 read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
 green_in_tray() {
-    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$SESSION_DIR/icon.png"
-    convert "$SESSION_DIR/icon.png" -alpha off txt:- | grep -c -i '#00FF00' || true
+    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$WORK/icon.png"
+    convert "$WORK/icon.png" -alpha off txt:- | grep -c -i '#00FF00' || true
 }
 hidden() { ! viewable "$main"; }
 
@@ -34,11 +34,11 @@ xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 
 wait_for viewable "$main" || fail "a left click on the icon did not show the window"
 echo "ok: minimised to the tray and back"
 
-# Window positions: the delay slider's right end and the arm box.
-choose_interval 4
-xdotool mousemove --window "$main" 180 235 click 1
+# Four seconds, the delay slider paged to its end (5 s), then the arm box.
+choose_interval "$main" 4
+click "$main" delay_end
 [ "$(green_in_tray)" = 0 ] || fail "tray picture green before arming"
-xdotool mousemove --window "$main" 16 68 click 1
+click "$main" arm
 ARMED=$(now)
 for _ in $(seq 40); do [ "$(green_in_tray)" -gt 20 ] && break; sleep 0.05; done
 [ "$(green_in_tray)" -gt 20 ] || fail "tray picture did not turn green"
@@ -60,7 +60,7 @@ timeout 5 bash -c "while xdotool search --onlyvisible --name '^Будильни�
     || fail "Выключить did not close the message window"
 sleep 6
 stop_recording
-onsets=$ONSETS
+onsets=$(ring_onsets)
 [ "$(green_in_tray)" = 0 ] || fail "tray picture still green after switching off"
 echo "rings at: $(awk -v a="$ARMED" '{ printf "%.2f ", $1 - a }' <<<"$onsets") s after arming"
 count=$(wc -l <<<"$onsets")

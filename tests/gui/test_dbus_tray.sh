@@ -10,28 +10,22 @@
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/x11session.sh"
-start_session
+. "$HERE/../desktop.sh"
+start_display
+start_window_manager
 start_session_bus
-# Debian's python, which has GLib's bindings, whatever python3 comes first.
-PANEL=(/usr/bin/python3 "$HERE/sni_panel.py")
-panel() { "${PANEL[@]}" "$@"; }
 no_host() { ! panel host-registered; }
 no_tip() { [ -z "$(panel tip)" ]; }
-PICTURES=$SESSION_DIR/pictures
+PICTURES=$WORK/pictures
 mkdir "$PICTURES"
 
 hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
 full() { [ "$(size)" = "200 290 " ]; }
 compact() { [ "$(size)" = "130 40 " ]; }
-# Clicks in the main window: the arm box, and " < " which switches the view.
-arm_box() { xdotool mousemove --window "$MAIN" 16 68 click 1; }
-view_button() { xdotool mousemove --window "$MAIN" 189 20 click 1; }
 
 # --- The reference: start-up, armed and idle pictures in an X11 tray.
 start_tray
-TRAYER=${PIDS[-1]}
 start_program "$BIN"
 wait_for tray_icon >/dev/null || fail "no icon in the X11 tray"
 read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
@@ -40,17 +34,16 @@ green() { convert "$PICTURES/now.png" -alpha off txt:- | grep -ci '#00FF00' >/de
 armed_in_tray() { grab now && green; }
 idle_in_tray() { grab now && ! green; }
 grab startup
-choose_interval 59
-arm_box
+choose_interval "$MAIN" 59
+click "$MAIN" arm
 wait_for armed_in_tray || fail "the X11 tray's icon did not turn green"
 grab armed
-arm_box
+click "$MAIN" arm
 wait_for idle_in_tray || fail "the X11 tray's icon stayed green"
 grab idle
 quit_with_yes
-kill "$TRAYER"
 # Its tray selection goes with it, so the next program sees no X11 tray.
-wait "$TRAYER" 2>/dev/null || true
+stop "$TRAYER"
 echo "ok: X11 tray pictures (${icon_size} px) taken"
 
 # Each D-Bus picture of that size, laid on the X11 tray's background as a
@@ -76,13 +69,7 @@ for pair in "startup idle" "idle armed" "startup armed"; do
 done
 
 # --- A watcher without a host: a desktop whose panel is still starting.
-start_watcher() {
-    "${PANEL[@]}" watcher &
-    WATCHER=$!
-    PIDS+=($WATCHER)
-    wait_for panel items >/dev/null 2>&1 || fail "the watcher did not start"
-}
-start_watcher
+start_panel_watcher
 start_program "$BIN"
 sleep 1
 [ -z "$(panel items)" ] || fail "the icon registered with no host to show it"
@@ -91,10 +78,8 @@ wait_for iconic "$MAIN" || fail "minimised while no panel shows the icon: not mi
 wmctrl -i -a "$MAIN"
 wait_for viewable "$MAIN" || fail "the minimised window did not come back"
 start_host() {
-    HOST_LOG=$SESSION_DIR/host.$1.log
-    "${PANEL[@]}" host "$HOST_LOG" &
-    HOST=$!
-    PIDS+=($HOST)
+    HOST_LOG=$WORK/host.$1.log
+    start_panel_host "$HOST_LOG"
 }
 shown_to_host() { grep -q "^shown .*/StatusNotifierItem $1\$" "$HOST_LOG" 2>/dev/null; }
 start_host late
@@ -104,19 +89,19 @@ echo "ok: a host that comes later gets the icon; minimising before was ordinary"
 # --- Tool tip and pictures, idle and armed.
 [ -z "$(panel tip)" ] || fail "tool tip before arming: $(panel tip)"
 wait_for same_as startup || fail "the start-up picture differs from the X11 tray's"
-choose_interval 59
-arm_box
+choose_interval "$MAIN" 59
+click "$MAIN" arm
 armed_tip() { panel tip | grep -qx 'Будильник на [0-9]*:[0-9]*:[0-9]*'; }
 wait_for armed_tip || fail "armed tool tip: $(panel tip)"
 wait_for same_as armed || fail "the armed picture differs from the X11 tray's"
-arm_box
+click "$MAIN" arm
 wait_for no_tip || fail "tool tip after disarming: $(panel tip)"
 wait_for same_as idle || fail "the idle picture differs from the X11 tray's"
 echo "ok: tool tip and pictures follow arming, the pictures as the X11 tray's"
 
 # --- Activate (a left click on the panel's icon) brings the hidden window
 # back in the view it had.
-view_button
+click "$MAIN" view
 wait_for compact || fail "the compact view did not come: $(size)"
 xdotool windowminimize "$MAIN"
 wait_for hidden || fail "minimising did not hide the window in the tray"
@@ -157,7 +142,7 @@ echo "ok: the menu in order, each item runs its command, No keeps running"
 
 # --- The host goes away: minimising is ordinary; a new host gets the icon
 # and minimising hides again.
-kill "$HOST"
+stop "$HOST"
 wait_for no_host || fail "the host stayed registered"
 xdotool windowminimize "$MAIN"
 wait_for iconic "$MAIN" || fail "minimised with no host: not minimised the ordinary way"
@@ -173,13 +158,13 @@ echo "ok: without a host minimising is ordinary; a new host gets the icon"
 
 # --- The watcher restarts (its panel with it): the icon registers again,
 # with its current tool tip.
-arm_box
+click "$MAIN" arm
 wait_for armed_tip || fail "armed tool tip: $(panel tip)"
-kill "$HOST" "$WATCHER"
-start_watcher
+stop "$HOST" "$WATCHER"
+start_panel_watcher
 start_host after-watcher
 wait_for shown_to_host 'Будильник на [0-9]*:[0-9]*:[0-9]*' || fail "the icon did not come back to a restarted watcher"
-arm_box
+click "$MAIN" arm
 echo "ok: a restarted watcher gets the icon again, with its tool tip"
 
 quit_with_yes

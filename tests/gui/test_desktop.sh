@@ -6,8 +6,9 @@
 # that keeps the program's other windows from changing.
 set -euo pipefail
 BIN=$(realpath "$1")
-. "$(dirname "$0")/x11session.sh"
-start_session
+. "$(dirname "$0")/../desktop.sh"
+start_display
+start_window_manager
 start_tray
 
 start_program "$BIN"
@@ -41,16 +42,18 @@ echo "ok: frame centred, 200x290, the main window's task-bar entry alone"
 
 # A press that ends off a box focuses it without ticking it.
 focus_box() {
-    xdotool mousemove --window "$main" "$1" "$2" mousedown 1 mousemove --window "$main" 195 "$2" mouseup 1
+    local x y
+    read -r x y <<<"$(control_at "$1")"
+    xdotool mousemove --window "$main" "$x" "$y" mousedown 1 mousemove --window "$main" 195 "$y" mouseup 1
 }
 # The arm box's Right reaches "Поверх всех": Space then keeps the window on top.
-focus_box 16 68
+focus_box arm
 xdotool key Right space
 wait_for state_has "$main" _NET_WM_STATE_ABOVE || fail "Right from the arm box did not reach Поверх всех"
 # ... whose Left goes back: Space there arms, and the tray picture turns green.
 green_in_tray() {
-    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$SESSION_DIR/icon.png"
-    [ "$(convert "$SESSION_DIR/icon.png" -alpha off txt:- | grep -c -i '#00FF00')" -gt 20 ]
+    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$WORK/icon.png"
+    [ "$(convert "$WORK/icon.png" -alpha off txt:- | grep -c -i '#00FF00')" -gt 20 ]
 }
 xdotool key space Left space
 wait_for green_in_tray || fail "Left from Поверх всех did not reach the arm box"
@@ -60,9 +63,10 @@ not_green() { ! green_in_tray; }
 wait_for not_green || fail "the arm box did not untick"
 echo "ok: arrow keys move the focus between the boxes in tab order"
 
-# The delay slider at 10,231, 180 wide, its thumb at the left end: the
-# picture of its right end, where a page moves the thumb.
-slider() { import -window root -crop "14x13+$((fx + 1 + 176))+$((fy + 21 + 231))" "$SESSION_DIR/$1.png"; }
+# The delay slider, its thumb at the left end: the picture of its right
+# end, where a page moves the thumb.
+read -r end_x end_y <<<"$(control_at delay_end)"
+slider() { import -window root -crop "14x13+$((fx + 1 + end_x - 4))+$((fy + 21 + end_y - 4))" "$WORK/$1.png"; }
 tip_shown() {
     for w in $(xdotool search --onlyvisible --classname zvonibor); do
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
@@ -71,7 +75,8 @@ tip_shown() {
     return 1
 }
 # No hint before its first notification: a pointer resting on it shows none.
-xdotool mousemove --window "$main" 100 248 sleep 1.5
+# shellcheck disable=SC2046
+xdotool mousemove --window "$main" $(control_at delay_ticks) sleep 1.5
 tip_shown && fail "the slider has a hint before any change"
 # A click on the ticks' row focuses it and moves nothing; Left at 2 is an end
 # stop, yet it sets the hint.
@@ -82,15 +87,15 @@ no_tip() { ! tip_shown; }
 xdotool mousemove 600 10
 wait_for no_tip || fail "the hint stays"
 slider before
-xdotool mousemove --window "$main" 150 241 click 1
-moved() { slider now; ! compare -metric AE "$SESSION_DIR/before.png" "$SESSION_DIR/now.png" null: 2>/dev/null; }
+click "$main" delay_beside_thumb
+moved() { slider now; ! compare -metric AE "$WORK/before.png" "$WORK/now.png" null: 2>/dev/null; }
 wait_for moved || fail "a click in the channel's band beside the thumb did not page"
 echo "ok: the slider's end stop reports, its whole band beside the thumb pages"
 
 # Armed for 3 s and hidden in the tray: the alarm window comes up, and the
 # task bar lists nothing of the program.
-choose_interval 3
-xdotool mousemove --window "$main" 16 68 click 1
+choose_interval "$main" 3
+click "$main" arm
 wait_for green_in_tray || fail "not armed"
 xdotool windowminimize "$main"
 wait_for hidden "$main" || fail "minimise did not hide the window"

@@ -3,8 +3,9 @@
 # frame, stay-on-top state and the question on every close.
 set -euo pipefail
 BIN=$(realpath "$1")
-. "$(dirname "$0")/x11session.sh"
-start_session
+. "$(dirname "$0")/../desktop.sh"
+start_display
+start_window_manager
 
 start_program "$BIN"
 main=$MAIN
@@ -24,12 +25,11 @@ echo "ok: title, size, fixed frame, centred"
 
 above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 not_above() { ! above; }
-# "Поверх всех" sits at 10,41 in the window.
-xdotool mousemove --window "$main" 20 49 click 1
+click "$main" on_top
 wait_for above || fail "not kept on top"
 [ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
 viewable "$main" || fail "hidden by stay-on-top"
-xdotool mousemove --window "$main" 20 49 click 1
+click "$main" on_top
 wait_for not_above || fail "still on top"
 [ "$(geometry)" = "$x $y $w $h" ] || fail "moved or resized by stay-on-top: $(geometry)"
 echo "ok: stay on top in place, same window"
@@ -72,7 +72,7 @@ main=$MAIN
 read -r x y w h <<<"$(geometry)"
 [ "$w" = 400 ] && [ "$h" = 580 ] || fail "scaled client size ${w}x$h"
 xprop -id "$main" WM_NORMAL_HINTS | grep -q 'maximum size: 400 by 580' || fail "scaled frame not fixed"
-xdotool mousemove --window "$main" 380 60 click 1
+click "$main" view 2
 compact() { [ "$(geometry | cut -d' ' -f3-)" = "260 80" ]; }
 wait_for compact || fail "scaled compact view: $(geometry)"
 echo "ok: scaled by 2, full and compact view at twice the size"

@@ -11,19 +11,19 @@
 # rings the program's tone every 2 s all the same.
 set -euo pipefail
 BIN=$(realpath "$1")
-. "$(dirname "$0")/x11session.sh"
-start_session
-use_own_sound_server
+. "$(dirname "$0")/../desktop.sh"
+start_display
+start_window_manager
 
 # The red or green panel at the clock's left end.
 panel_is() {
-    import -window "$MAIN" -crop 11x30+4+5 "$SESSION_DIR/panel.png"
-    [ "$(convert "$SESSION_DIR/panel.png" -alpha off txt:- | grep -c -i "$1")" -gt 165 ]
+    import -window "$MAIN" -crop 11x30+4+5 "$WORK/panel.png"
+    [ "$(convert "$WORK/panel.png" -alpha off txt:- | grep -c -i "$1")" -gt 165 ]
 }
 armed() { panel_is '#008000'; }
 disarmed() { panel_is '#FF0000'; }
 # The clock strip as drawn.
-face() { import -window "$MAIN" -crop 200x40+0+0 "$SESSION_DIR/face.png" && md5sum <"$SESSION_DIR/face.png"; }
+face() { import -window "$MAIN" -crop 200x40+0+0 "$WORK/face.png" && md5sum <"$WORK/face.png"; }
 message_window() { xdotool search --onlyvisible --name '^Будильник$' | head -n1; }
 no_message_window() { [ -z "$(message_window)" ]; }
 since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
@@ -33,11 +33,10 @@ since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
 # shown.
 start_and_arm() {
     start_program "${1:-$BIN}" "${3:-}"
-    choose_interval 2
-    # The sound list, then the arm box.
-    xdotool mousemove --window "$MAIN" 110 218 click 1
+    choose_interval "$MAIN" 2
+    click "$MAIN" sound
     xdotool key ctrl+a type "${2:-Alarm 7}"
-    xdotool mousemove --window "$MAIN" 16 68 click 1
+    click "$MAIN" arm
     ARMED=$(now)
     wait_for armed || fail "not armed"
     wait_for message_window >/dev/null || fail "no message window"
@@ -45,6 +44,10 @@ start_and_arm() {
     shown=$(now)
     awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
         || fail "message window $(since_armed "$shown") s after arming, not 2"
+}
+hear_rings() {
+    stop_recording
+    ONSETS=$(ring_onsets)
 }
 show_rings() { echo "rings at: $(grep . <<<"$ONSETS" | while read -r t; do echo -n "$(since_armed "$t") "; done)s after arming"; }
 # The onsets from the $1-th on are 2 s apart.
@@ -77,9 +80,9 @@ sleep 1.2
 armed || fail "the alarm went off by itself"
 start_sound_server
 BACK=$(now)
-start_recording "$SESSION_DIR/late.raw"
+start_recording "$WORK/late.raw"
 sleep 7
-stop_recording
+hear_rings
 echo "server started $(since_armed "$BACK") s after arming"
 show_rings
 rings_resumed
@@ -89,15 +92,15 @@ echo "ok: no sound server: fired, window shown, clock running; rings heard once 
 
 kill_sound_server() {
     kill -KILL "$SOUND_SERVER"
-    for i in "${!PIDS[@]}"; do [ "${PIDS[i]}" = "$SOUND_SERVER" ] && unset 'PIDS[i]'; done
+    forget "$SOUND_SERVER"
     wait_for bash -c '! pactl info >/dev/null 2>&1' || fail "the killed sound server still answers"
     # Until the dead server is reaped, a new one takes its pid file for a live one.
     rm "$XDG_RUNTIME_DIR/pulse/pid"
 }
-start_recording "$SESSION_DIR/first.raw"
+start_recording "$WORK/first.raw"
 start_and_arm
 sleep 4.5
-stop_recording
+hear_rings
 show_rings
 [ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "not 3 rings heard"
 two_seconds_apart 1 || fail "rings not 2 s apart"
@@ -107,12 +110,12 @@ KILLED=$(now)
 sleep 4
 start_sound_server
 BACK=$(now)
-start_recording "$SESSION_DIR/again.raw"
+start_recording "$WORK/again.raw"
 sleep 9
 message_window >/dev/null || fail "the message window went with the sound server"
 switch_off
 sleep 2.5
-stop_recording
+hear_rings
 echo "server killed $(since_armed "$KILLED") s, back $(since_armed "$BACK") s after arming"
 show_rings
 rings_resumed
@@ -124,7 +127,7 @@ echo "ok: ended with code 0"
 
 # The files stand in a folder of their own, beside a link to the program,
 # which still finds its sound player beside itself.
-RUN=$SESSION_DIR/run
+RUN=$WORK/run
 mkdir -p "$RUN/wav"
 ln -s "$BIN" "$RUN/zvonibor"
 mkfifo "$RUN/wav/pipe.wav"
@@ -135,19 +138,20 @@ chmod 000 "$RUN/wav/unreadable.wav"
 echo 'not a sound' >"$RUN/wav/not a sound.wav"
 PLAYER_USER=
 if [ "$(id -u)" = 0 ]; then
-    # Root reads any file. nobody needs a way to the files, the sound server
-    # and a home.
+    # Root reads any file. nobody needs a way to the files, the sound server,
+    # the display's cookie and a home.
     PLAYER_USER=nobody
-    chmod o+x "$SESSION_DIR" "$RUN" "$RUN/wav" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse"
-    mkdir "$SESSION_DIR/nobody"
-    chown nobody "$SESSION_DIR/nobody"
+    chmod o+x "$WORK" "$RUN" "$RUN/wav" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse"
+    chmod o+r "$XAUTHORITY"
+    mkdir "$WORK/nobody"
+    chown nobody "$WORK/nobody"
 fi
 for name in pipe "dangling link" zero unreadable "not a sound"; do
     echo "--- $name, run by ${PLAYER_USER:-$(id -un)}: fired, the tone rings every 2 s"
-    start_recording "$SESSION_DIR/tone.raw"
+    start_recording "$WORK/tone.raw"
     start_and_arm "$RUN/zvonibor" "$name" "$PLAYER_USER"
     sleep 4.5
-    stop_recording
+    hear_rings
     show_rings
     [ "$(grep -c . <<<"$ONSETS")" -ge 3 ] || fail "$name: not 3 rings heard"
     two_seconds_apart 1 || fail "$name: rings not 2 s apart"

@@ -4,19 +4,10 @@
 # platform the user chose is kept, here native Wayland.
 set -euo pipefail
 BIN=$(realpath "$1")
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../desktop.sh"
 
-export XDG_RUNTIME_DIR=$WORK/xdg HOME=$WORK/home XDG_SESSION_TYPE=wayland
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+export XDG_SESSION_TYPE=wayland
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 weston --backend=headless-backend.so --xwayland --socket=wl-test --width=1024 --height=768 \
     >"$WORK/weston.log" 2>&1 &
 PIDS+=($!)

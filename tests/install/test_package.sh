@@ -24,24 +24,7 @@ for tool in "$CMAKE" "$CPACK" dpkg-deb desktop-file-validate lintian appstreamcl
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    local pid
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do
-        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$(dirname "$0")/../desktop.sh"
 
 SIZES=(16 22 24 32 48 64 128 256)
 # Every file a prefix gets, relative to it.
@@ -232,26 +215,11 @@ unexpected=$(grep -vxF -f <(printf 'E %s\nW %s\nI %s\n' "${LINTIAN_ALLOWED[@]}" 
 echo "lintian: $(grep -c '^[EWI]:' "$WORK/lintian.log" || true) tags, all allowed"
 
 # ---- the packaged program, started as its desktop entry would ----------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-DISPLAY=":$(cat "$WORK/display")"
-export DISPLAY
-mkdir -m 700 "$WORK/xdg" "$WORK/home"
-(cd "$ROOT/usr/share/zvonibor" &&
-    exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/xdg" HOME="$WORK/home" \
-        "$ROOT/usr/bin/zvonibor") >"$WORK/app.log" 2>&1 &
-APP=$!
-PIDS+=("$APP")
-MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' 2>/dev/null | head -n1) || true
-if [ -z "$MAIN" ]; then
-    cat "$WORK/app.log"
-    fail "the packaged program showed no window titled Звонибор"
-fi
+start_display
+QT_QPA_PLATFORM=xcb start_program "$ROOT/usr/bin/zvonibor" "" "$ROOT/usr/share/zvonibor"
 kill -0 "$APP" 2>/dev/null || fail "the packaged program ended"
 # The sound preview ">>" loads the player's module from where it was installed.
-xdotool mousemove --window "$MAIN" 185 218 click 1
+click "$MAIN" preview
 sound_module_loaded() { grep -q "$ROOT/usr/$MODULEDIR/zvonibor_sound.so" "/proc/$APP/maps"; }
 for _ in $(seq 100); do sound_module_loaded && break; sleep 0.1; done
 sound_module_loaded || fail "the packaged program did not load its sound module at the preview"

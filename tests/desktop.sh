@@ -1,0 +1,322 @@
+# Sourced by the tests that drive the real program and by the benchmark: a
+# desktop of their own for it, and what they look at it with. Everything
+# started here is stopped at exit; on a failure the last lines of the logs
+# in WORK are shown.
+#
+#   fail MESSAGE              prints it as a failure and exits
+#   wait_for COMMAND...       tries the command for up to 10 s
+#   now                       wall-clock seconds, to the nanosecond
+#   stop PID...               ends processes (-PGID: a group) and forgets them
+#   forget PID...             no longer stops them at exit
+#   start_display [SIZE]      Xvfb at DISPLAY, 1024x768 unless given
+#   start_window_manager      openbox
+#   start_tray                trayer, an X11 tray in the bottom-left corner, at TRAYER
+#   start_session_bus         dbus-daemon at DBUS_SESSION_BUS_ADDRESS
+#   stop_session_bus          ends it and its panel
+#   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
+#   start_panel_watcher       its watcher, once it answers
+#   start_panel_host LOG      its host, once registered
+#   start_sound_server [MS]   PulseAudio with the null sink "spk"
+#   keep_sink_running SINK [PACAT OPTIONS...]
+#   start_recording FILE [SINK], stop_recording, ring_onsets
+#   start_program BIN [USER] [FOLDER]   the program, once its window shows
+#   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]
+#   choose_interval WINDOW SECONDS
+#   viewable, iconic, client_area, question, tray_icon, tray_menu, quit_with_yes
+
+TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d)
+PIDS=()
+# A home and runtime folder of its own; no session bus until one is started,
+# and the sound server named, so that no client starts one of its own.
+export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/xdg
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+export DBUS_SESSION_BUS_ADDRESS=disabled: PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+unset PULSE_SINK PULSE_RUNTIME_PATH
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+wait_for() {
+    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
+
+now() { date +%s.%N; }
+
+# Each process gets 5 s to end before it is killed.
+stop() {
+    local pid
+    for pid in "$@"; do kill -- "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do
+        for _ in $(seq 50); do kill -0 -- "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL -- "$pid" 2>/dev/null || true
+        wait "${pid#-}" 2>/dev/null || true
+    done
+    forget "$@"
+}
+forget() {
+    local keep=() pid
+    for pid in "${PIDS[@]}"; do [[ " $* " == *" $pid "* ]] || keep+=("$pid"); done
+    PIDS=("${keep[@]}")
+}
+
+# The newest first, so that the program ends before its display.
+stop_everything() {
+    local code=$? i log
+    set +e
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do stop "${PIDS[i]}"; done
+    if ((code != 0)); then
+        for log in "$WORK"/*.log; do
+            [ -s "$log" ] && { echo "--- last lines of ${log##*/}:"; tail -n 10 "$log"; } >&2
+        done
+    fi
+    rm -rf "$WORK"
+    exit "$code"
+}
+trap stop_everything EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# ---- Display, window manager, tray ------------------------------------------
+
+start_display() {
+    local cookie
+    cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+    touch "$WORK/server.auth" "$WORK/client.auth"
+    # The server takes every cookie of its file, whatever its display.
+    xauth -q -f "$WORK/server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -auth "$WORK/server.auth" \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    PIDS+=("$!")
+    # The number comes once the server takes connections.
+    wait_for test -s "$WORK/display" || fail "Xvfb did not start"
+    DISPLAY=":$(cat "$WORK/display")"
+    export DISPLAY XAUTHORITY=$WORK/client.auth
+    xauth -q add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    unset WAYLAND_DISPLAY
+}
+
+start_window_manager() {
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    PIDS+=("$!")
+    wait_for window_manager_running || fail "openbox did not start"
+}
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start_tray() {
+    trayer --edge bottom --align left --SetDockType true --widthtype pixel --width 100 --height 24 \
+        >"$WORK/trayer.log" 2>&1 &
+    TRAYER=$!
+    PIDS+=("$TRAYER")
+}
+
+# ---- Session bus and a StatusNotifierItem panel -----------------------------
+
+# BUS_PID, and WATCHER and HOST for its panel, are empty without them.
+BUS_PID='' WATCHER='' HOST=''
+start_session_bus() {
+    rm -f "$WORK/bus.address"
+    dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus.address" >>"$WORK/bus.log" 2>&1 &
+    BUS_PID=$!
+    PIDS+=("$BUS_PID")
+    wait_for test -s "$WORK/bus.address" || fail "the session bus did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus.address")
+}
+stop_session_bus() {
+    stop $HOST $WATCHER $BUS_PID
+    HOST='' WATCHER='' BUS_PID=''
+    DBUS_SESSION_BUS_ADDRESS=disabled:
+}
+
+# Debian's python, which has GLib's bindings, whatever python3 comes first.
+PANEL=(/usr/bin/python3 "$TESTS/gui/sni_panel.py")
+panel() { "${PANEL[@]}" "$@"; }
+start_panel_watcher() {
+    "${PANEL[@]}" watcher >>"$WORK/panel.log" 2>&1 &
+    WATCHER=$!
+    PIDS+=("$WATCHER")
+    wait_for panel items >/dev/null 2>&1 || fail "the tray's watcher did not start"
+}
+# The host appends "shown SERVICE TIP" to LOG for each icon it is shown.
+start_panel_host() {
+    "${PANEL[@]}" host "$1" >>"$WORK/panel.log" 2>&1 &
+    HOST=$!
+    PIDS+=("$HOST")
+    wait_for panel host-registered 2>/dev/null || fail "the tray's host did not register"
+}
+
+# ---- Sound server and recordings ---------------------------------------------
+# The background processes here leave out fd 3: a test may write to a pipe
+# there whose reader waits for its end.
+
+# PulseAudio with a null sink "spk" at PULSE_SERVER, started again after a
+# stop; sets SOUND_SERVER to its pid. A silent stream keeps the sink's monitor
+# running in real time, asking for a latency of $1 ms (by default none: the
+# sink's own, the longest).
+start_sound_server() {
+    pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
+        --load="module-null-sink sink_name=spk" \
+        --load="module-native-protocol-unix auth-anonymous=1" 2>>"$WORK/pulse.log" 3>&- \
+        || fail "pulseaudio did not start"
+    wait_for pactl info >/dev/null 2>&1 || fail "pulseaudio does not answer"
+    SOUND_SERVER=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    PIDS+=("$SOUND_SERVER")
+    keep_sink_running spk ${1:+--latency-msec=$1}
+    # A fresh null sink holds its first stream back until its next wake-up,
+    # up to 2 s away; a moment of silence takes that wait here.
+    head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
+}
+keep_sink_running() {
+    pacat -p --raw -d "$@" </dev/zero 2>>"$WORK/streams.log" 3>&- &
+    PIDS+=("$!")
+}
+
+# Samples a second of the recordings; the sound probe's checks take 44100.
+RECORD_RATE=8000
+
+# Records sink $2 (default spk) into $1 until stop_recording; returns once
+# the first 0.1 s has come, so that the recording runs in real time from then
+# on.
+start_recording() {
+    REC=$1
+    parec -d "${2:-spk}.monitor" --latency-msec=10 --raw --format=s16le --rate=$RECORD_RATE --channels=1 \
+        >"$REC" 2>>"$WORK/streams.log" 3>&- &
+    RECORDER=$!
+    PIDS+=("$RECORDER")
+    wait_for recorded || fail "nothing recorded from ${2:-spk}"
+}
+recorded() { [ "$(stat -c %s "$REC")" -ge $((RECORD_RATE / 5)) ]; }
+
+# The recording runs in real time up to its stop: its last sample came at
+# REC_END (wall-clock seconds), between the times taken before and after the
+# stop, REC_STOP_GAP_MS apart.
+stop_recording() {
+    local before after
+    before=$(now)
+    kill "$RECORDER"
+    wait "$RECORDER" 2>/dev/null || true
+    after=$(now)
+    forget "$RECORDER"
+    read -r REC_END REC_STOP_GAP_MS < <(awk -v b="$before" -v a="$after" 'BEGIN { printf "%.6f %d\n", (a + b) / 2, (a - b) * 1000 }')
+}
+
+# The onset of each ring in the recording, as wall-clock seconds, one a line:
+# the first sample louder than RING_LOUD (of 32767) after at least RING_GAP s
+# of samples no louder; the recording's start counts as such a pause. The
+# pause is longer than any inside a sound (Alarm 2's 0.35 s) and shorter than
+# those between rings every 2 s (0.75 s after Alarm 7). On stderr, the level
+# every 50 ms.
+RING_LOUD=200
+RING_GAP=0.4
+ring_onsets() {
+    od -An -v -td2 -w2 "$REC" | awk -v end="$REC_END" -v n=$(($(stat -c %s "$REC") / 2)) -v rate=$RECORD_RATE \
+        -v loud=$RING_LOUD -v gap=$RING_GAP '
+        BEGIN { window = rate / 20; quiet = gap * rate; printf "level every 50 ms (# loud, . quiet): " >"/dev/stderr" }
+        { a = $1 < 0 ? -$1 : $1; if (a > peak) peak = a }
+        NR % window == 0 { printf "%s", (peak > loud ? "#" : ".") >"/dev/stderr"; peak = 0 }
+        a <= loud { quiet++; next }
+        { if (quiet >= gap * rate) printf "%.4f\n", end - (n - NR + 1) / rate; quiet = 0 }
+        END { print "" >"/dev/stderr" }'
+}
+
+# ---- The program and its windows ---------------------------------------------
+
+# Starts the program ($1) in its own folder, where its sounds are, or in $3,
+# as the user $2 if given (with a home in WORK), and waits for the main
+# window: sets APP and MAIN.
+start_program() {
+    local as=()
+    [ -z "${2:-}" ] || as=(setpriv --reuid="$2" --regid="$(id -g "$2")" --clear-groups env HOME="$WORK/$2")
+    cd "${3:-$(dirname "$1")}" || fail "no folder ${3:-$(dirname "$1")}"
+    "${as[@]}" "$1" 2>>"$WORK/program.log" &
+    APP=$!
+    PIDS+=("$APP")
+    MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1) || true
+    [ -n "$MAIN" ] || fail "main window not shown"
+}
+
+# Where a click on each control of the main window lands, as "x y" in its
+# client area at scale 1 (Unit1.cpp places them).
+declare -A CONTROLS=(
+    [view]='189 20'               # " < ", between the full and the compact view
+    [on_top]='20 49'              # "Поверх всех"
+    [arm]='16 68'                 # "Включить звонибор"
+    [interval]='12 145'           # the mode button "Звонибор"
+    [interval_seconds]='140 165'  # its seconds field
+    [sound]='110 218'             # the sound list
+    [preview]='185 218'           # ">>", which plays the sound
+    # The delay slider, 180 wide at 10,231: its right end, where a page
+    # leaves the thumb; below the groove, right of the thumb at 2 s; the
+    # ticks' row.
+    [delay_end]='180 235'
+    [delay_beside_thumb]='150 241'
+    [delay_ticks]='100 248'
+)
+control_at() {
+    local x y
+    read -r x y <<<"${CONTROLS[$1]}"
+    echo $((x * ${2:-1})) $((y * ${2:-1}))
+}
+click() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$1" $(control_at "$2" "${3:-1}") click 1
+}
+
+# The interval mode ("Звонибор") with $2 in the seconds field.
+choose_interval() {
+    xdotool windowactivate --sync "$1"
+    click "$1" interval
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$1" $(control_at interval_seconds) click --repeat 2 1
+    xdotool key ctrl+a type "$2"
+}
+
+# Whether a window is shown; whether the window manager holds it minimised.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+# A window's client area on the screen, as "x y width height".
+client_area() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
+
+# The program's icon in the X11 tray, as "window x y size".
+tray_icon() {
+    for w in $(xdotool search --classname zvonibor); do
+        [ "$w" = "$MAIN" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -le 32 ] && xwininfo -id "$w" | grep -q IsViewable && { echo "$w $X $Y $WIDTH"; return 0; }
+    done
+    return 1
+}
+
+# The tray menu when it is open, as "window x y": the program's one window
+# that the window manager does not frame and that is taller than a tool tip.
+tray_menu() {
+    for w in $(xdotool search --onlyvisible --classname zvonibor); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        [ "$HEIGHT" -gt 100 ] && { echo "$w $X $Y"; return 0; }
+    done
+    return 1
+}
+
+# Closes the main window the way its close button does, answers Yes, and
+# checks that the program ends with code 0.
+quit_with_yes() {
+    wmctrl -i -c "$MAIN"
+    wait_for question >/dev/null || fail "closing did not ask"
+    xdotool windowactivate --sync "$(question)"
+    xdotool key Return
+    timeout 10 tail --pid="$APP" -f /dev/null || fail "Yes did not end the program"
+    local code=0
+    wait "$APP" || code=$?
+    forget "$APP"
+    [ "$code" = 0 ] || fail "exit code $code"
+}
