@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MessageBox.h"
-#include "platform/Sound.h"
+#include "platform/desktop/Sound.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

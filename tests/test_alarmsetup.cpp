@@ -3,11 +3,11 @@
 #include "actions/Unit2.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Modal.h"
-#include "platform/RepeatTimer.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Modal.h"
+#include "platform/toolkit/RepeatTimer.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "platform/Convert.h"
-#include "platform/Error.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Convert.h"
+#include "platform/toolkit/Error.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 #include "MockClock.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "actions/RingAction.h"
 
-#include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/desktop/Files.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "actions/Unit2.h"
 
 #include "pictures/Pictures.h"
-#include "platform/Accessible.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
+#include "platform/toolkit/Accessible.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QCloseEvent>
 #include <QLabel>

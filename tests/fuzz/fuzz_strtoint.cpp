@@ -2,8 +2,8 @@
 // read as UTF-8, both forms of the conversion must agree, and the result must
 // match a plain model of the rule.
 
-#include "platform/Convert.h"
-#include "platform/Error.h"
+#include "platform/toolkit/Convert.h"
+#include "platform/toolkit/Error.h"
 
 #include <QString>
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "platform/Application.h"
+#include "platform/toolkit/Application.h"
 
-#include "platform/AccessibilityBus.h"
-#include "platform/DisplayServer.h"
-#include "platform/Error.h"
-#include "platform/MessageBox.h"
+#include "platform/desktop/AccessibilityBus.h"
+#include "platform/desktop/DisplayServer.h"
+#include "platform/toolkit/Error.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "platform/AccessibilityBus.h"
+#include "platform/desktop/AccessibilityBus.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "platform/TrayIcon.h"
+#include "platform/desktop/TrayIcon.h"
 
-#include "platform/WindowManager.h"
+#include "platform/desktop/WindowManager.h"
 
 #include <QApplication>
 #include <QMenu>
