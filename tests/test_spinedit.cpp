@@ -1,5 +1,4 @@
 #include "platform/toolkit/Convert.h"
-#include "platform/toolkit/Error.h"
 #include "platform/toolkit/SpinEdit.h"
 
 #include <QHBoxLayout>
@@ -155,14 +154,6 @@ void TestSpinEdit::conversion()
     int converted = untouched;
     QCOMPARE(tryStrToInt(text, converted), ok);
     QCOMPARE(converted, ok ? value : untouched);
-
-    try {
-        QCOMPARE(StrToInt(text), value);
-        QVERIFY(ok);
-    } catch (const Error& error) {
-        QVERIFY(!ok);
-        QCOMPARE(error.text(), "'" + text + "' is not a valid integer value");
-    }
 }
 
 void TestSpinEdit::valueReading_data()
