@@ -4,8 +4,8 @@
 #include "alarm/RxClock.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
-#include "platform/MessageBox.h"
-#include "platform/Sound.h"
+#include "platform/desktop/Sound.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

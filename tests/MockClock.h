@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocalClock.h"
+#include "platform/desktop/LocalClock.h"
 
 // A local clock that only moves when a test moves it. Installed for its
 // lifetime.

@@ -1,8 +1,8 @@
 #include "Fixtures.h"
 #include "alarm/Alarm.h"
 #include "alarm/RxClock.h"
-#include "platform/Application.h"
-#include "platform/RepeatTimer.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/RepeatTimer.h"
 
 #include <QtTest>
 #include <optional>

@@ -4,13 +4,13 @@
 #include "alarm/RxClock.h"
 #include "info/Unit3.h"
 #include "pictures/Pictures.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Modal.h"
-#include "platform/RepeatTimer.h"
-#include "platform/Shell.h"
-#include "platform/SpinEdit.h"
-#include "platform/TrayIcon.h"
+#include "platform/desktop/Shell.h"
+#include "platform/desktop/TrayIcon.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Modal.h"
+#include "platform/toolkit/RepeatTimer.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QAction>
 #include <QComboBox>

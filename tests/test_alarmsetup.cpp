@@ -1,11 +1,11 @@
 #include "Fixtures.h"
 #include "actions/Unit2.h"
 #include "alarm/Alarm.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Modal.h"
-#include "platform/RepeatTimer.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Modal.h"
+#include "platform/toolkit/RepeatTimer.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QComboBox>
 #include <QDialog>

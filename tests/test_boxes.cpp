@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "platform/Modal.h"
+#include "platform/toolkit/Modal.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

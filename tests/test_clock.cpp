@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 #include "alarm/RxClock.h"
-#include "platform/Error.h"
-#include "platform/LocalClock.h"
+#include "platform/desktop/LocalClock.h"
+#include "platform/toolkit/Error.h"
 
 #include <QPaintEvent>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/toolkit/Application.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,8 +68,8 @@ void TestEnvironment::sessionBus()
     QFETCH(bool, userBus);
     QFETCH(bool, launcher);
     QFETCH(QByteArray, expected);
-#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
-    QSKIP("D-Bus is looked for this way on Unix desktops only");
+#ifndef ZVONIBOR_DBUS
+    QSKIP("built without D-Bus");
 #endif
     if (!launcher && named.isEmpty() && QFileInfo::exists(QStringLiteral("/usr/bin/dbus-launch")))
         QSKIP("dbus-launch is installed here");
@@ -107,8 +107,8 @@ void TestEnvironment::sharedMemoryDrawing()
 {
     QFETCH(QByteArray, user);
     QFETCH(QByteArray, expected);
-#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
-    QSKIP("X11 only");
+#ifndef ZVONIBOR_X11
+    QSKIP("built without X11");
 #endif
     const ScopedVariable noSharedMemory("QT_XCB_NO_MITSHM", user);
     platform::Application::prepareEnvironment(0, nullptr);

@@ -4,11 +4,11 @@
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Error.h"
-#include "platform/MessageBox.h"
-#include "platform/Modal.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Error.h"
+#include "platform/toolkit/MessageBox.h"
+#include "platform/toolkit/Modal.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

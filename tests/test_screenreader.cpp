@@ -4,10 +4,10 @@
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/LocalClock.h"
-#include "platform/SpinEdit.h"
+#include "platform/desktop/LocalClock.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "platform/Files.h"
-#include "platform/RepeatTimer.h"
-#include "platform/Sound.h"
-#include "platform/WaveFile.h"
+#include "platform/desktop/Files.h"
+#include "platform/desktop/Sound.h"
+#include "platform/desktop/WaveFile.h"
+#include "platform/toolkit/RepeatTimer.h"
 
 #include <QBuffer>
 #include <QDir>

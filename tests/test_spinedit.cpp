@@ -1,6 +1,5 @@
-#include "platform/Convert.h"
-#include "platform/Error.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Convert.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -155,14 +154,6 @@ void TestSpinEdit::conversion()
     int converted = untouched;
     QCOMPARE(tryStrToInt(text, converted), ok);
     QCOMPARE(converted, ok ? value : untouched);
-
-    try {
-        QCOMPARE(StrToInt(text), value);
-        QVERIFY(ok);
-    } catch (const Error& error) {
-        QVERIFY(!ok);
-        QCOMPARE(error.text(), "'" + text + "' is not a valid integer value");
-    }
 }
 
 void TestSpinEdit::valueReading_data()

@@ -1,7 +1,7 @@
 #include "Fixtures.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 #include "actions/MessageAction.h"
 #include "pictures/Pictures.h"
-#include "platform/Accessible.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
+#include "platform/toolkit/Accessible.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QCloseEvent>
 #include <QLabel>

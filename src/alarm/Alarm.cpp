@@ -1,9 +1,9 @@
 #include "alarm/Alarm.h"
 
 #include "alarm/RxClock.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/RepeatTimer.h"
+#include "platform/desktop/Files.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/RepeatTimer.h"
 
 #include <QDir>
 #include <QScopedValueRollback>

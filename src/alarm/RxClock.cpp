@@ -1,10 +1,10 @@
 #include "alarm/RxClock.h"
 
-#include "platform/Accessible.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Error.h"
-#include "platform/LocalClock.h"
+#include "platform/desktop/LocalClock.h"
+#include "platform/toolkit/Accessible.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Error.h"
 
 #include <QEvent>
 #include <QPaintEvent>

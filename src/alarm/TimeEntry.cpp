@@ -1,6 +1,6 @@
 #include "alarm/TimeEntry.h"
 
-#include "platform/LocalClock.h"
+#include "platform/desktop/LocalClock.h"
 
 TimeParts CurrentTimeParts()
 {

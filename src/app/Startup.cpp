@@ -3,7 +3,7 @@
 #include "actions/Unit2.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
-#include "platform/Application.h"
+#include "platform/toolkit/Application.h"
 
 #include <QSessionManager>
 

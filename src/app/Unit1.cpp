@@ -3,10 +3,10 @@
 #include "alarm/Alarm.h"
 #include "alarm/RxClock.h"
 #include "pictures/Pictures.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/MessageBox.h"
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/MessageBox.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

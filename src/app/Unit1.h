@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alarm/TimeEntry.h"
-#include "platform/Form.h"
+#include "platform/toolkit/Form.h"
 
 #include <QFrame>
 

@@ -3,12 +3,12 @@
 #include "actions/Unit2.h"
 #include "alarm/Alarm.h"
 #include "alarm/RxClock.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/MessageBox.h"
-#include "platform/Sound.h"
-#include "platform/SpinEdit.h"
-#include "platform/TrayIcon.h"
+#include "platform/desktop/Sound.h"
+#include "platform/desktop/TrayIcon.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/MessageBox.h"
+#include "platform/toolkit/SpinEdit.h"
 
 #include <QComboBox>
 

@@ -2,10 +2,10 @@
 
 #include "actions/MessageAction.h"
 #include "actions/Unit2.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/InputBox.h"
-#include "platform/MessageBox.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/InputBox.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QLabel>
 #include <QPushButton>

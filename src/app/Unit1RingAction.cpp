@@ -1,11 +1,11 @@
 #include "app/Unit1.h"
 
 #include "alarm/Alarm.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Files.h"
-#include "platform/MessageBox.h"
-#include "platform/Sound.h"
+#include "platform/desktop/Files.h"
+#include "platform/desktop/Sound.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 #include "pictures/Pictures.h"
-#include "platform/Application.h"
-#include "platform/TrayIcon.h"
+#include "platform/desktop/TrayIcon.h"
+#include "platform/toolkit/Application.h"
 
 #include <QEvent>
 #include <QMenu>

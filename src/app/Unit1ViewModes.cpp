@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "platform/Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QCheckBox>
 #include <QPushButton>

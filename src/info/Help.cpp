@@ -1,8 +1,8 @@
 #include "info/Help.h"
 
-#include "platform/Files.h"
-#include "platform/MessageBox.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Files.h"
+#include "platform/desktop/Shell.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QDir>
 #include <QUrl>

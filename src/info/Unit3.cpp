@@ -1,9 +1,9 @@
 #include "info/Unit3.h"
 
 #include "pictures/Pictures.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QEvent>
 #include <QGroupBox>

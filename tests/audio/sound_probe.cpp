@@ -32,8 +32,8 @@
 //       its own end, and that silence follows the last one. Exit 0 when all
 //       holds.
 
-#include "platform/Sound.h"
-#include "platform/WaveFile.h"
+#include "platform/desktop/Sound.h"
+#include "platform/desktop/WaveFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,8 @@
 // libFuzzer target for the strict whole-number conversion: the input bytes are
-// read as UTF-8, both forms of the conversion must agree, and the result must
+// read as UTF-8, a failure must leave the value as it was, and the result must
 // match a plain model of the rule.
 
-#include "platform/Convert.h"
-#include "platform/Error.h"
+#include "platform/toolkit/Convert.h"
 
 #include <QString>
 #include <algorithm>
@@ -82,16 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int value = untouched;
     const bool ok = platform::tryStrToInt(text, value);
     check(ok || value == untouched, "failed conversion changed the value", text);
-
-    try {
-        const int thrown = platform::StrToInt(text);
-        check(ok, "StrToInt accepted what tryStrToInt refused", text);
-        check(thrown == value, "StrToInt and tryStrToInt differ", text);
-    } catch (const platform::Error& error) {
-        check(!ok, "StrToInt refused what tryStrToInt accepted", text);
-        check(error.text() == QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"),
-            "wrong error text", text);
-    }
 
     const std::optional<int> expected = expectedValue(text);
     check(ok == expected.has_value(), ok ? "accepted against the rule" : "refused against the rule", text);

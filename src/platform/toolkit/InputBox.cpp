@@ -1,7 +1,7 @@
-#include "platform/InputBox.h"
+#include "platform/toolkit/InputBox.h"
 
-#include "platform/Controls.h"
-#include "platform/Modal.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Modal.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

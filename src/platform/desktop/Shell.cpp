@@ -1,4 +1,4 @@
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
 
 #include <QDesktopServices>
 

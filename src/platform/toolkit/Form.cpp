@@ -1,10 +1,10 @@
-#include "platform/Form.h"
+#include "platform/toolkit/Form.h"
 
-#include "platform/Accessible.h"
-#include "platform/Controls.h"
-#include "platform/Error.h"
-#include "platform/Modal.h"
-#include "platform/WindowManager.h"
+#include "platform/desktop/WindowManager.h"
+#include "platform/toolkit/Accessible.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Error.h"
+#include "platform/toolkit/Modal.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/DisplayServer.h"
+#include "platform/desktop/DisplayServer.h"
 
 #include <QtGlobal>
 

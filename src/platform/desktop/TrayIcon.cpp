@@ -1,6 +1,6 @@
-#include "platform/TrayIcon.h"
+#include "platform/desktop/TrayIcon.h"
 
-#include "platform/WindowManager.h"
+#include "platform/desktop/WindowManager.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#ifdef ZVONIBOR_X11
+#ifdef ZVONIBOR_DBUS
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -21,7 +21,7 @@
 
 namespace platform {
 
-#ifdef ZVONIBOR_X11
+#ifdef ZVONIBOR_DBUS
 namespace {
 
 // The panel side of the StatusNotifierItem tray: hosts (the panels that show
@@ -75,7 +75,7 @@ TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu,
     , menu_(menu)
 {
     qApp->installEventFilter(this);
-#ifdef ZVONIBOR_X11
+#ifdef ZVONIBOR_DBUS
     // Qt chooses between the D-Bus and the X11 tray once, when the icon is
     // made, and takes D-Bus only when a panel is already registered there. A
     // watcher without a panel yet is a desktop still starting, its panel on
@@ -158,7 +158,7 @@ bool TrayIcon::isShown() const
 {
     if (!icon_)
         return false;
-#ifdef ZVONIBOR_X11
+#ifdef ZVONIBOR_DBUS
     // On the D-Bus path the watcher keeps the icon while no panel shows it.
     if (watcherListsThisProcess())
         return hostRegistered().value_or(false);

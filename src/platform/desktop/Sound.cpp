@@ -1,4 +1,4 @@
-#include "platform/Sound.h"
+#include "platform/desktop/Sound.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>

@@ -1,4 +1,4 @@
-#include "platform/WaveFile.h"
+#include "platform/desktop/WaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>

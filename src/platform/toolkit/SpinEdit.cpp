@@ -1,8 +1,8 @@
-#include "platform/SpinEdit.h"
+#include "platform/toolkit/SpinEdit.h"
 
-#include "platform/Accessible.h"
-#include "platform/Controls.h"
-#include "platform/Convert.h"
+#include "platform/toolkit/Accessible.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Convert.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,4 @@
-#include "platform/Convert.h"
-
-#include "platform/Error.h"
+#include "platform/toolkit/Convert.h"
 
 #include <limits>
 
@@ -57,14 +55,6 @@ bool tryStrToInt(const QString& text, int& value)
     }
     value = int(negative ? -magnitude : magnitude);
     return true;
-}
-
-int StrToInt(const QString& text)
-{
-    int value = 0;
-    if (!tryStrToInt(text, value))
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QAbstractItemView>
 #include <QFontDatabase>

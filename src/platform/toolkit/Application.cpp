@@ -1,9 +1,9 @@
-#include "platform/Application.h"
+#include "platform/toolkit/Application.h"
 
-#include "platform/AccessibilityBus.h"
-#include "platform/DisplayServer.h"
-#include "platform/Error.h"
-#include "platform/MessageBox.h"
+#include "platform/desktop/AccessibilityBus.h"
+#include "platform/desktop/DisplayServer.h"
+#include "platform/toolkit/Error.h"
+#include "platform/toolkit/MessageBox.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -15,7 +15,7 @@ namespace {
 QString g_title;
 } // namespace
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#ifdef ZVONIBOR_DBUS
 namespace {
 
 // With no session bus named, D-Bus looks for the user's bus and then forks
@@ -39,9 +39,11 @@ bool sessionBusFindable()
 void Application::prepareEnvironment(int argc, char** argv)
 {
     choosePlatform(argc, argv);
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#ifdef ZVONIBOR_DBUS
     if (!sessionBusFindable())
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
+#ifdef ZVONIBOR_X11
     // A shared-memory backing store makes every flush of the clock's changed
     // cells wait for the X server, a round trip that wakes Qt's X thread as
     // well; for a window this small, sending the pixels is cheaper.
@@ -57,7 +59,7 @@ Application::Application(int& argc, char** argv)
     // never end the program; only the main window's confirmed close does.
     setQuitOnLastWindowClosed(false);
     useQtTranslations(QLocale());
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#ifdef ZVONIBOR_DBUS
     guardAccessibilityBus();
 #endif
 }

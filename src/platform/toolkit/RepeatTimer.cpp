@@ -1,4 +1,4 @@
-#include "platform/RepeatTimer.h"
+#include "platform/toolkit/RepeatTimer.h"
 
 namespace platform {
 

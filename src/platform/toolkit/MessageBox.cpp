@@ -1,6 +1,6 @@
-#include "platform/MessageBox.h"
+#include "platform/toolkit/MessageBox.h"
 
-#include "platform/Modal.h"
+#include "platform/toolkit/Modal.h"
 
 #include <QEvent>
 #include <QGuiApplication>

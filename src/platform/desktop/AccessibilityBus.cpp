@@ -1,8 +1,5 @@
-#include "platform/AccessibilityBus.h"
+#include "platform/desktop/AccessibilityBus.h"
 
-#include <QtGlobal>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -246,4 +243,3 @@ void guardAccessibilityBus()
 }
 
 } // namespace platform
-#endif

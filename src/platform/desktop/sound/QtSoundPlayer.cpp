@@ -1,5 +1,5 @@
-#include "platform/Sound.h"
-#include "platform/WaveFile.h"
+#include "platform/desktop/Sound.h"
+#include "platform/desktop/WaveFile.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

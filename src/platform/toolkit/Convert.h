@@ -11,8 +11,4 @@ namespace platform {
 // blanks. On failure value is left as it was.
 bool tryStrToInt(const QString& text, int& value);
 
-// The same conversion; a failure throws platform::Error with the text
-// "'<text>' is not a valid integer value".
-int StrToInt(const QString& text);
-
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/desktop/Files.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "platform/Modal.h"
+#include "platform/toolkit/Modal.h"
 
-#include "platform/Controls.h"
-#include "platform/Form.h"
-#include "platform/WindowManager.h"
+#include "platform/desktop/WindowManager.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Form.h"
 
 #include <QApplication>
 #include <QDialog>

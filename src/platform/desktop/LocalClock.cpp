@@ -1,4 +1,4 @@
-#include "platform/LocalClock.h"
+#include "platform/desktop/LocalClock.h"
 
 #include <QLocale>
 
