@@ -13,6 +13,7 @@
 #   start_tray                trayer, an X11 tray in the bottom-left corner, at TRAYER
 #   start_session_bus         dbus-daemon at DBUS_SESSION_BUS_ADDRESS
 #   stop_session_bus          ends it and its panel
+#   start_accessibility_bus   AT-SPI's bus beside the session bus, for screen readers
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
 #   start_panel_watcher       its watcher, once it answers
 #   start_panel_host LOG      its host, once registered
@@ -133,6 +134,19 @@ stop_session_bus() {
     DBUS_SESSION_BUS_ADDRESS=disabled:
 }
 
+start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    PIDS+=($!)
+    wait_for accessibility_bus || fail "the accessibility bus did not start"
+    # Qt otherwise waits for a screen reader to switch accessibility on.
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+# Asked of the bus itself: asking the launcher would have the bus start another.
+accessibility_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+
 # Debian's python, which has GLib's bindings, whatever python3 comes first.
 PANEL=(/usr/bin/python3 "$TESTS/gui/sni_panel.py")
 panel() { "${PANEL[@]}" "$@"; }
@@ -241,7 +255,8 @@ start_program() {
 }
 
 # Where a click on each control of the main window lands, as "x y" in its
-# client area at scale 1 (Unit1.cpp places them).
+# client area at scale 1 (Unit1.cpp places them); those of the alarm window
+# (Unit2.cpp) and the about window (Unit3.cpp) in theirs.
 declare -A CONTROLS=(
     [view]='189 20'               # " < ", between the full and the compact view
     [on_top]='20 49'              # "Поверх всех"
@@ -250,12 +265,16 @@ declare -A CONTROLS=(
     [interval_seconds]='140 165'  # its seconds field
     [sound]='110 218'             # the sound list
     [preview]='185 218'           # ">>", which plays the sound
+    [message]='129 273'           # "Ввести", which asks for the message
+    [message_preview]='185 273'   # ">>", which shows the alarm window
     # The delay slider, 180 wide at 10,231: its right end, where a page
     # leaves the thumb; below the groove, right of the thumb at 2 s; the
     # ticks' row.
     [delay_end]='180 235'
     [delay_beside_thumb]='150 241'
     [delay_ticks]='100 248'
+    [alarm_off]='250 45'          # the alarm window's "Выключить"
+    [about_ok]='26 76'            # the about window's "OK"
 )
 control_at() {
     local x y

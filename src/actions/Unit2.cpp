@@ -90,7 +90,7 @@ TForm2::TForm2()
     Label1->setFont(platform::sansFont(13, true));
     Image1 = picture(this, "Image1", 20);
     Image2 = picture(this, "Image2", 444);
-    Button1 = new QPushButton(QStringLiteral("Выключить"), this);
+    Button1 = new platform::PushButton(QStringLiteral("Выключить"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(212, 35, 75, 20);
     // The only control that takes the focus: Enter and Space press it.

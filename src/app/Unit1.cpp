@@ -44,7 +44,7 @@ QFrame* panel(QWidget* parent, const char* name, QRect geometry, int style)
 QPushButton* button(
     QWidget* parent, const char* name, QRect geometry, const QString& caption, const QString& hint, bool bold)
 {
-    auto* b = place(new QPushButton(caption, parent), name, geometry, hint);
+    auto* b = place(new platform::PushButton(caption, parent), name, geometry, hint);
     b->setFocusPolicy(Qt::ClickFocus);
     if (bold)
         b->setFont(platform::sansFont(11, true));

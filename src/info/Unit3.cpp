@@ -58,7 +58,7 @@ TFabout::TFabout()
     Image1->setPixmap(dialPicture(DialPicture::Armed));
     Image1->setAccessibleName(QStringLiteral("Логотип"));
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new platform::PushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(10, 64, 32, 25);
     Button1->setDefault(true);

@@ -13,16 +13,7 @@ start_display
 start_window_manager
 
 start_session_bus
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
-PIDS+=($!)
-# Asked of the bus itself: asking the launcher would have the bus start another.
-a11y_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-}
-wait_for a11y_bus || fail "the accessibility bus did not start"
-# Qt otherwise waits for a screen reader to switch accessibility on.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 
 # Debian's python, which has pyatspi and GLib's bindings, whatever python3
 # comes first on PATH.

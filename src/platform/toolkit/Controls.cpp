@@ -56,6 +56,20 @@ void moveFocusToSibling(QWidget* from, bool forward)
     }
 }
 
+// Right and Down move the focus to the next control of the same parent in
+// tab order, Left and Up to the one before, round the end. Whether the key
+// was an arrow key.
+bool moveFocusByArrow(QWidget* from, const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: moveFocusToSibling(from, false); return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down: moveFocusToSibling(from, true); return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 QFont sansFont(int pixelSize, bool bold)
@@ -99,16 +113,22 @@ CheckBox::CheckBox(const QString& caption, QWidget* parent)
 
 void CheckBox::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: break;
-    case Qt::Key_Left:
-    case Qt::Key_Up: moveFocusToSibling(this, false); return;
-    case Qt::Key_Right:
-    case Qt::Key_Down: moveFocusToSibling(this, true); return;
-    default: emit KeyDown();
-    }
+    if (moveFocusByArrow(this, event))
+        return;
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        emit KeyDown();
     QCheckBox::keyPressEvent(event);
+}
+
+PushButton::PushButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent)
+{
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!moveFocusByArrow(this, event))
+        QPushButton::keyPressEvent(event);
 }
 
 RadioButton::RadioButton(const QString& caption, QWidget* parent)

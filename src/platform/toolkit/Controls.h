@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
@@ -38,6 +39,18 @@ public:
 
 signals:
     void KeyDown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A push button whose arrow keys move the focus as a check box's do, where
+// Qt's would move it along the window's tab stops or onto a radio button,
+// selecting it.
+class PushButton : public QPushButton {
+    Q_OBJECT
+public:
+    PushButton(const QString& caption, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

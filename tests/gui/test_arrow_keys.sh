@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The arrow keys on every push button of the main window, the alarm window
+# and the about window: each moves the focus to the next (Right, Down) or the
+# one before (Left, Up) of the button's own parent in tab order, round the
+# end, and changes no setting. The focus is read as a screen reader reads it.
+set -euo pipefail
+BIN=$(realpath "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/../desktop.sh"
+start_display
+start_window_manager
+start_tray
+start_session_bus
+start_accessibility_bus
+
+start_program "$BIN"
+wait_for tray_icon >/dev/null || fail "no icon in the notification area"
+
+# Debian's python, which has pyatspi, whatever python3 comes first on PATH.
+focused() { /usr/bin/python3 "$HERE/focus_reader.py" | sed -n 1p; }
+settings() { echo "$(/usr/bin/python3 "$HERE/focus_reader.py" | sed -n 2p) view $(client_area "$MAIN" | cut -d' ' -f3-)"; }
+# A press that ends off a button focuses it without pressing it.
+focus_button() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$1" $(control_at "$2") mousedown 1 mousemove_relative 0 30 mouseup 1
+}
+
+# The window, the button, and where the focus goes from it by Right or Down,
+# and by Left or Up. The main window's buttons in the action group have the
+# group's controls as neighbours: "Звонок", "Сообщение", the sound list,
+# ">>" (Прослушать), the slider, "Ввести", ">>" (Просмотр). The view button
+# and the other windows' buttons are alone in their parents.
+sound_list='combo box: Alarm 1: Выбрать звук звонка / text: Выбрать звук звонка: '
+slider='slider: Задержка: '
+declare -a TABLE=(
+    "main|view|push button:  < : Скрыть|push button:  < : Скрыть"
+    "main|preview|$slider|$sound_list"
+    "main|message|push button: >>: Просмотр|$slider"
+    "main|message_preview|check box: Звонок: Сигнализировать звонком|push button: Ввести: Ввести текст сообщения"
+    "alarm|alarm_off|push button: Выключить: |push button: Выключить: "
+    "about|about_ok|push button: OK: |push button: OK: "
+)
+
+run_table() {
+    local window=$1 row name control forward backward key expected
+    for row in "${TABLE[@]}"; do
+        IFS='|' read -r name control forward backward <<<"$row"
+        [ "$name" = "$window" ] || continue
+        for key in Right Down Left Up; do
+            focus_button "${!window}" "$control"
+            xdotool key "$key"
+            case $key in Right | Down) expected=$forward ;; *) expected=$backward ;; esac
+            [ "$(focused)" = "$expected" ] \
+                || fail "$key on $control: the focus is on \"$(focused)\", not \"$expected\""
+            [ "$(settings)" = "$before" ] || fail "$key on $control changed the settings: $(settings)"
+            echo "ok: $key on $control: $expected"
+        done
+    done
+}
+
+main=$MAIN
+before=$(settings)
+echo "settings: $before"
+run_table main
+
+# The preview of the message: the alarm window, modal.
+click "$main" message_preview
+alarm=$(timeout 10 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
+[ -n "$alarm" ] || fail "no alarm window"
+run_table alarm
+xdotool key Return
+wait_for test "$(focused)" = "push button: >>: Просмотр" || fail "the focus did not return to >>: $(focused)"
+
+# "О программе" from the tray menu.
+read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
+wait_for tray_menu >/dev/null || fail "no tray menu"
+xdotool key Down Down Down Down Return
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+[ -n "$about" ] || fail "no about window"
+run_table about
+xdotool key Return
+
+quit_with_yes
+echo "ok: ended with code 0"
