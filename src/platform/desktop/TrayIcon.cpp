@@ -124,9 +124,12 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: return true;
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!(pressed_ & mouse->button()))
-            return true;
+        const bool pressedHere = pressed_ & mouse->button();
         pressed_ &= ~mouse->button();
+        // The press grabs the mouse: the release comes here wherever it is.
+        const bool overIcon = static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+        if (!pressedHere || !overIcon)
+            return true;
         if (mouse->button() == Qt::LeftButton)
             emit OnClick();
         else if (mouse->button() == Qt::RightButton)

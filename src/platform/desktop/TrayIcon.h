@@ -11,8 +11,9 @@ namespace platform {
 
 // The program's icon in the desktop's notification area, for the whole run.
 // A left click raises OnClick; a right click opens the menu and nothing else.
-// On an X11 tray both act at the release, and only on a release that follows
-// a press on the icon; the menu opens where the mouse is at the release. A
+// On an X11 tray both act at the release, and only on a release over the icon
+// that follows a press on it; the menu opens where the mouse is at the
+// release. A
 // panel reached over D-Bus (StatusNotifierItem) reports whole clicks and
 // opens the menu itself. When no notification area is there yet, the icon
 // docks once one appears.

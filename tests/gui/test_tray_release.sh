@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A click on the program's icon in an X11 tray counts only when the button is
+# released over the icon: a press released off it neither shows the hidden
+# window (left) nor opens the menu (right); released over it, both act.
+set -euo pipefail
+BIN=$(realpath "$1")
+. "$(dirname "$0")/../desktop.sh"
+start_display
+start_window_manager
+start_tray
+
+start_program "$BIN"
+wait_for tray_icon >/dev/null || fail "no icon in the notification area"
+read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+xdotool windowminimize "$MAIN"
+hidden() { ! viewable "$MAIN"; }
+wait_for hidden || fail "minimise did not hide the window"
+
+# Qt may give the main window a new native window as it shows it again: it is
+# looked up by its title.
+main_shown() { MAIN=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$MAIN" ]; }
+menu_open() { tray_menu >/dev/null; }
+# Presses button $1 on the icon and releases it $2 pixels right of where it
+# was pressed: off the icon, on the empty screen beside the tray.
+press_and_release() {
+    xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) mousedown "$1" sleep 0.3 \
+        mousemove_relative "$2" 0 sleep 0.3 mouseup "$1"
+}
+
+# Each button, and what it must not bring within a second.
+for row in "1 main_shown" "3 menu_open"; do
+    read -r button shows <<<"$row"
+    press_and_release "$button" 300
+    sleep 1
+    $shows && fail "button $button released off the icon: $shows"
+done
+echo "ok: a press released off the icon does nothing"
+
+press_and_release 1 2
+wait_for main_shown || fail "a left click on the icon did not show the window"
+press_and_release 3 2
+wait_for menu_open || fail "a right click on the icon did not open the menu"
+xdotool key Escape
+echo "ok: released over the icon, the left button shows the window, the right opens the menu"
+
+quit_with_yes
+echo "ok: ended with code 0"
