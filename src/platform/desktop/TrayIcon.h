@@ -13,10 +13,9 @@ namespace platform {
 // A left click raises OnClick; a right click opens the menu and nothing else.
 // On an X11 tray both act at the release, and only on a release over the icon
 // that follows a press on it; the menu opens where the mouse is at the
-// release. A
-// panel reached over D-Bus (StatusNotifierItem) reports whole clicks and
-// opens the menu itself. When no notification area is there yet, the icon
-// docks once one appears.
+// release. A panel reached over D-Bus (StatusNotifierItem) reports whole
+// clicks and opens the menu itself. When no notification area is there yet,
+// the icon docks once one appears.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
