@@ -265,7 +265,7 @@ declare -A CONTROLS=(
     [interval_seconds]='140 165'  # its seconds field
     [sound]='110 218'             # the sound list
     [preview]='185 218'           # ">>", which plays the sound
-    [message]='129 273'           # "Ввести", which asks for the message
+    [message_entry]='129 273'     # "Ввести", the message's input box
     [message_preview]='185 273'   # ">>", which shows the alarm window
     # The delay slider, 180 wide at 10,231: its right end, where a page
     # leaves the thumb; below the groove, right of the thumb at 2 s; the

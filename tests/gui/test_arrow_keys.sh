@@ -35,7 +35,7 @@ slider='slider: Задержка: '
 declare -a TABLE=(
     "main|view|push button:  < : Скрыть|push button:  < : Скрыть"
     "main|preview|$slider|$sound_list"
-    "main|message|push button: >>: Просмотр|$slider"
+    "main|message_entry|push button: >>: Просмотр|$slider"
     "main|message_preview|check box: Звонок: Сигнализировать звонком|push button: Ввести: Ввести текст сообщения"
     "alarm|alarm_off|push button: Выключить: |push button: Выключить: "
     "about|about_ok|push button: OK: |push button: OK: "

@@ -6,6 +6,7 @@
 #include "platform/toolkit/Error.h"
 #include "platform/toolkit/Modal.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -17,6 +18,20 @@ public:
     explicit FormInterface(Form* form)
         : QAccessibleWidget(form, form->accessibleRole())
     {
+    }
+};
+
+// Undoes the window manager's minimising of the windows it watches.
+class Unminimiser : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isMinimized())
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        }
+        return false;
     }
 };
 } // namespace
@@ -78,7 +93,15 @@ void Form::setVisible(bool visible)
         FormShow();
     QWidget::setVisible(visible);
     if (appearing && buttons_ == Buttons::CloseOnly)
-        skipTaskbar(this);
+        keepOffTaskbar(this);
+}
+
+void keepOffTaskbar(QWidget* window)
+{
+    skipTaskbar(window);
+    // Installing it again on the same window changes nothing.
+    static Unminimiser unminimiser;
+    window->installEventFilter(&unminimiser);
 }
 
 QSize primaryScreenSize()

@@ -45,6 +45,11 @@ private:
     bool shownBefore_ = false;
 };
 
+// Takes a window that has just been shown off the task bar, where only the
+// main window has an entry, and undoes the window manager's minimising of
+// it: minimised without an entry, it could not be brought back.
+void keepOffTaskbar(QWidget* window);
+
 // The primary display's full size, task bar included.
 QSize primaryScreenSize();
 

@@ -3,6 +3,7 @@
 #include "platform/toolkit/Modal.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -45,9 +46,42 @@ QSize textBounds()
     return {std::min(screen->size().width() / 2, 500) - 100, screen->availableSize().height() - 160};
 }
 
+// The width a title needs on the title bars of common window managers: in
+// their title font, the desktop's sans-serif in bold at up to 11 points
+// (mutter's default; openbox's is 8, xfwm4's 9), beside their buttons and
+// margins. openbox's default theme takes 108 px for its icon, three buttons
+// and its label's edges; xfwm4's default theme about as much; mutter centres
+// the title between its close button and an equal margin.
+int titleBarWidth(const QString& title)
+{
+    constexpr int kTitleBarButtons = 120;
+    const QFont font(QStringLiteral("Sans"), 11, QFont::Bold);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
+}
+
+// Qt widens a box for its title by too little for those title bars, each
+// time it sizes the box; the extra width leaves the text's lines as they are.
+class Box : public QMessageBox {
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() != QEvent::Show && event->type() != QEvent::LayoutRequest)
+            return handled;
+        const int missing = titleBarWidth(windowTitle()) - width();
+        if (missing > 0) {
+            // Qt has centred the narrower box as it showed it.
+            if (event->type() == QEvent::Show)
+                move(x() - missing / 2, y());
+            setFixedWidth(width() + missing);
+        }
+        return handled;
+    }
+};
+
 int showBox(const QString& text, const QString& caption, int flags)
 {
-    QMessageBox box;
+    Box box;
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(fitText(text, box.font(), textBounds()));

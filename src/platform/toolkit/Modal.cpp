@@ -159,7 +159,7 @@ void execModal(QWidget* window)
     QuitOnHide quitOnHide(loop);
     window->installEventFilter(&quitOnHide);
     window->show();
-    skipTaskbar(window);
+    keepOffTaskbar(window);
     markModal(window);
     bringToFront(window);
     if (window->isVisible())
