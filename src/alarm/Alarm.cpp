@@ -45,7 +45,6 @@ void Alarm::arm(TimeParts target, const AlarmActions& actions)
 
     actions_ = actions;
     state_ = State::Armed;
-    ringArmed_ = actions.ring;
     Timer1->setEnabled(false);
     emit armedChanged(
         true, QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second));
@@ -55,7 +54,6 @@ void Alarm::disarm()
 {
     clock_->AlarmEnabled = false;
     Timer1->setEnabled(false);
-    ringArmed_ = false;
     state_ = State::Disarmed;
     emit armedChanged(false, QString());
 }
@@ -70,7 +68,7 @@ void Alarm::fire()
         Timer1Timer();
         // The first ring lets pending events run: a disarm among them ends
         // the ringing here, before the repeats start.
-        if (keepsRinging()) {
+        if (RingArmed()) {
             Timer1->setInterval(ringDelay_ * 1000);
             Timer1->setEnabled(true);
         }
@@ -86,13 +84,8 @@ void Alarm::Timer1Timer()
     emit ring(actions_.soundPath);
     // A disarm waiting in the queue takes effect before the decision below.
     platform::Application::processMessages();
-    if (!keepsRinging())
+    if (!RingArmed())
         Timer1->setEnabled(false);
-}
-
-bool Alarm::keepsRinging() const
-{
-    return state_ != State::Disarmed && ringArmed_;
 }
 
 bool Alarm::ringFileFound()

@@ -53,8 +53,8 @@ public:
     void Timer1Timer();
 
     State state() const { return state_; }
-    // Whether the armed alarm rings; cleared by disarming.
-    bool RingArmed() const { return ringArmed_; }
+    // Whether the armed alarm rings: the ringing goes on only while it holds.
+    bool RingArmed() const { return state_ != State::Disarmed && actions_.ring; }
     // Seconds between rings, read at firing.
     int RingDelay() const { return ringDelay_; }
     void setRingDelay(int seconds) { ringDelay_ = seconds; }
@@ -74,13 +74,11 @@ signals:
     void showMessage();
 
 private:
-    bool keepsRinging() const;
     bool ringFileFound();
 
     TRxClock* const clock_;
     AlarmActions actions_;
     State state_ = State::Disarmed;
-    bool ringArmed_ = false;
     int ringDelay_ = 2; // the delay slider's start
     bool ringErrorOpen_ = false;
 };
