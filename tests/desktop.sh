@@ -23,6 +23,7 @@
 #   start_program BIN [USER] [FOLDER]   the program, once its window shows
 #   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]
 #   choose_interval WINDOW SECONDS
+#   find_tray_icon            waits for the docked icon: icon_x, icon_y, icon_size
 #   viewable, iconic, client_area, question, tray_icon, tray_menu, quit_with_yes
 
 TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -306,6 +307,12 @@ client_area() {
 question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
 
 # The program's icon in the X11 tray, as "window x y size".
+# Waits for the icon to dock, else fails; sets icon_x, icon_y and icon_size.
+find_tray_icon() {
+    wait_for tray_icon >/dev/null || fail "no icon in the notification area"
+    read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+}
+
 tray_icon() {
     for w in $(xdotool search --classname zvonibor); do
         [ "$w" = "$MAIN" ] && continue

@@ -18,8 +18,7 @@ start_program "$BIN"
 main=$MAIN
 # The tray host comes after the program: the icon must dock all the same.
 start_tray
-wait_for tray_icon >/dev/null || fail "no icon in the notification area"
-read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+find_tray_icon
 green_in_tray() {
     import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$WORK/icon.png"
     convert "$WORK/icon.png" -alpha off txt:- | grep -c -i '#00FF00' || true

@@ -14,7 +14,7 @@ start_session_bus
 start_accessibility_bus
 
 start_program "$BIN"
-wait_for tray_icon >/dev/null || fail "no icon in the notification area"
+find_tray_icon
 
 # Debian's python, which has pyatspi, whatever python3 comes first on PATH.
 focused() { /usr/bin/python3 "$HERE/focus_reader.py" | sed -n 1p; }
@@ -72,7 +72,6 @@ xdotool key Return
 wait_for test "$(focused)" = "push button: >>: Просмотр" || fail "the focus did not return to >>: $(focused)"
 
 # "О программе" from the tray menu.
-read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
 xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
 wait_for tray_menu >/dev/null || fail "no tray menu"
 xdotool key Down Down Down Down Return

@@ -27,8 +27,7 @@ compact() { [ "$(size)" = "130 40 " ]; }
 # --- The reference: start-up, armed and idle pictures in an X11 tray.
 start_tray
 start_program "$BIN"
-wait_for tray_icon >/dev/null || fail "no icon in the X11 tray"
-read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+find_tray_icon
 grab() { import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" +repage "$PICTURES/$1.png"; }
 green() { convert "$PICTURES/now.png" -alpha off txt:- | grep -ci '#00FF00' >/dev/null; }
 armed_in_tray() { grab now && green; }

@@ -12,8 +12,7 @@ start_tray
 
 start_program "$BIN"
 main=$MAIN
-wait_for tray_icon >/dev/null || fail "no icon in the notification area"
-read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+find_tray_icon
 
 shown() { viewable "$1" && ! iconic "$1"; }
 within_2s() {

@@ -10,8 +10,7 @@ start_window_manager
 start_tray
 
 start_program "$BIN"
-wait_for tray_icon >/dev/null || fail "no icon in the notification area"
-read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+find_tray_icon
 xdotool windowminimize "$MAIN"
 hidden() { ! viewable "$MAIN"; }
 wait_for hidden || fail "minimise did not hide the window"
