@@ -15,7 +15,7 @@
 #   stop_session_bus          ends it and its panel
 #   start_accessibility_bus   AT-SPI's bus beside the session bus, for screen readers
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
-#   start_panel_watcher       its watcher, once it answers
+#   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG      its host, once registered
 #   start_sound_server [MS]   PulseAudio with the null sink "spk"
 #   keep_sink_running SINK [PACAT OPTIONS...]
@@ -143,19 +143,21 @@ start_accessibility_bus() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 # Asked of the bus itself: asking the launcher would have the bus start another.
-accessibility_bus() {
+accessibility_bus() { bus_name_owned org.a11y.Bus; }
+bus_name_owned() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+        org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q 'boolean true'
 }
 
 # Debian's python, which has GLib's bindings, whatever python3 comes first.
 PANEL=(/usr/bin/python3 "$TESTS/gui/sni_panel.py")
 panel() { "${PANEL[@]}" "$@"; }
+# It takes its name once it is ready; a silent one answers nobody.
 start_panel_watcher() {
-    "${PANEL[@]}" watcher >>"$WORK/panel.log" 2>&1 &
+    "${PANEL[@]}" watcher "$@" >>"$WORK/panel.log" 2>&1 &
     WATCHER=$!
     PIDS+=("$WATCHER")
-    wait_for panel items >/dev/null 2>&1 || fail "the tray's watcher did not start"
+    wait_for bus_name_owned org.kde.StatusNotifierWatcher || fail "the tray's watcher did not start"
 }
 # The host appends "shown SERVICE TIP" to LOG for each icon it is shown.
 start_panel_host() {

@@ -2,12 +2,18 @@
 """A desktop panel's side of the StatusNotifierItem tray, on the session bus,
 as KDE Plasma, GNOME's AppIndicator extension and the Wayland panels speak it.
 
-  sni_panel.py watcher       the org.kde.StatusNotifierWatcher service
+  sni_panel.py watcher [MODE]  the org.kde.StatusNotifierWatcher service; or
+                             one that misbehaves, as a buggy panel or a
+                             stale daemon would, by MODE:
+                               silent   owns the name and never answers
+                               many N   lists N icons of nobody's besides
+                               lying    says a host is registered, lists
+                                        no icon
   sni_panel.py host LOG      a host: registers with the watcher (again after a
                              watcher restart) and appends "shown SERVICE TIP"
                              to LOG for each item it learns of
 
-and, as a panel asks an item (the program's, the first registered):
+and, as a panel asks an item (the program's, the last registered):
 
   sni_panel.py host-registered   exit 0 if the watcher has a host
   sni_panel.py items             the registered items, one a line
@@ -73,9 +79,16 @@ def on_name_lost(bus, handler):
                          '/org/freedesktop/DBus', None, Gio.DBusSignalFlags.NONE, changed)
 
 
-def run_watcher():
+def run_watcher(mode=None, count=0):
     bus = session()
+    if mode == 'silent':
+        # Every call to it is dropped unread: no answer, no error.
+        bus.add_filter(lambda _bus, message, incoming: None if incoming and message.get_message_type()
+                       == Gio.DBusMessageType.METHOD_CALL else message)
+        own(bus, WATCHER)
+        GLib.MainLoop().run()
     items, hosts = [], []
+    others = ['org.example.Item%d/StatusNotifierItem' % i for i in range(int(count))]
 
     def emit(signal, args=None):
         if not bus.is_closed():
@@ -96,9 +109,15 @@ def run_watcher():
                 emit('StatusNotifierHostRegistered')
         invocation.return_value(None)
 
+    listed = {}
+
     def prop(_bus, _sender, _path, _interface, name):
-        return {'RegisteredStatusNotifierItems': GLib.Variant('as', items),
-                'IsStatusNotifierHostRegistered': GLib.Variant('b', bool(hosts)),
+        # Made once per change of the items: a long list takes Python long.
+        if listed.get('items') != items:
+            listed['items'] = list(items)
+            listed['variant'] = GLib.Variant.new_strv([] if mode == 'lying' else others + items)
+        return {'RegisteredStatusNotifierItems': listed['variant'],
+                'IsStatusNotifierHostRegistered': GLib.Variant('b', bool(hosts) or mode == 'lying'),
                 'ProtocolVersion': GLib.Variant('i', 0)}[name]
 
     def gone(name):
@@ -137,8 +156,12 @@ def run_host(log):
     def register():
         try:
             call(bus, WATCHER, WATCHER_PATH, WATCHER, 'RegisterStatusNotifierHost', GLib.Variant('(s)', (name,)))
+            # Only the items whose owners are on the bus, as panels do.
+            live = set(call(bus, 'org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                            'ListNames', None, '(as)')[0])
             for entry in get(bus, WATCHER, WATCHER_PATH, WATCHER, 'RegisteredStatusNotifierItems'):
-                show(entry)
+                if split(entry)[0] in live:
+                    show(entry)
         except GLib.Error:
             pass  # no watcher yet: registered when one comes
 
@@ -158,7 +181,7 @@ def the_item(bus):
     items = get(bus, WATCHER, WATCHER_PATH, WATCHER, 'RegisteredStatusNotifierItems')
     if not items:
         sys.exit('no item registered')
-    return split(items[0])
+    return split(items[-1])
 
 
 def send(bus, name, path, interface, method, args):
@@ -191,7 +214,7 @@ def write_pam(folder, width, height, argb):
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == 'watcher':
-        return run_watcher()
+        return run_watcher(*args)
     if command == 'host':
         return run_host(args[0])
     bus = session()

@@ -7,66 +7,11 @@
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 
-#include <algorithm>
-#include <optional>
-
 #ifdef ZVONIBOR_DBUS
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QDBusServiceWatcher>
-#include <QDBusVariant>
+#include "platform/desktop/TrayWatcher.h"
 #endif
 
 namespace platform {
-
-#ifdef ZVONIBOR_DBUS
-namespace {
-
-// The panel side of the StatusNotifierItem tray: hosts (the panels that show
-// icons) register with the one watcher, which keeps the list of icons.
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-constexpr int kAnswerWithinMs = 1000;
-
-QVariant watcherProperty(const char* name)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kWatcher << QString::fromLatin1(name);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kAnswerWithinMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().constFirst().value<QDBusVariant>().variant();
-}
-
-// Whether a host is registered with the watcher; nothing when no watcher
-// answers.
-std::optional<bool> hostRegistered()
-{
-    const QVariant registered = watcherProperty("IsStatusNotifierHostRegistered");
-    if (!registered.isValid())
-        return std::nullopt;
-    return registered.toBool();
-}
-
-// Whether the watcher lists an icon of this process, that is, whether Qt
-// put the icon on the D-Bus path.
-bool watcherListsThisProcess()
-{
-    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    if (!bus)
-        return false;
-    const QStringList items = watcherProperty("RegisteredStatusNotifierItems").toStringList();
-    return std::any_of(items.cbegin(), items.cend(), [bus](const QString& item) {
-        const QDBusReply<uint> pid = bus->servicePid(item.section(QLatin1Char('/'), 0, 0));
-        return pid.isValid() && qint64(pid.value()) == QCoreApplication::applicationPid();
-    });
-}
-
-} // namespace
-#endif
 
 TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu, QObject* parent)
     : QObject(parent)
@@ -76,24 +21,32 @@ TrayIcon::TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu,
 {
     qApp->installEventFilter(this);
 #ifdef ZVONIBOR_DBUS
-    // Qt chooses between the D-Bus and the X11 tray once, when the icon is
-    // made, and takes D-Bus only when a panel is already registered there. A
-    // watcher without a panel yet is a desktop still starting, its panel on
-    // the way: the icon waits for it, unless an X11 tray is there to take it.
-    if (hostRegistered() == false && !systemTrayRunning()) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.connect(kWatcher, kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"), this,
-            SLOT(showInTray()));
-        auto* watcherGone
-            = new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForUnregistration, this);
-        connect(watcherGone, &QDBusServiceWatcher::serviceUnregistered, this, &TrayIcon::showInTray);
-        // Either may have come before the connections.
-        if (hostRegistered() == false)
-            return;
-    }
-#endif
+    watcher_ = new TrayWatcher(this);
+    connect(watcher_, &TrayWatcher::changed, this, &TrayIcon::showWhenTrayReady);
+    connect(new SystemTrayStarts(this), &SystemTrayStarts::started, this, &TrayIcon::showWhenTrayReady);
+#else
     showInTray();
+#endif
 }
+
+#ifdef ZVONIBOR_DBUS
+void TrayIcon::showWhenTrayReady()
+{
+    // Qt chooses between the D-Bus and the X11 tray once, when the icon is
+    // made, asking the watcher and waiting for its answer: D-Bus when a
+    // panel is registered there. So the icon is made only once the watcher
+    // has answered or is known to be absent, and then for the tray that is
+    // there, whichever came first.
+    if (icon_)
+        return;
+    const TrayWatcher::Presence presence = watcher_->presence();
+    if (presence == TrayWatcher::Presence::Unknown || presence == TrayWatcher::Presence::Silent)
+        return;
+    onBus_ = presence == TrayWatcher::Presence::Answering && watcher_->hostRegistered();
+    if (onBus_ || systemTrayRunning())
+        showInTray();
+}
+#endif
 
 void TrayIcon::showInTray()
 {
@@ -163,8 +116,8 @@ bool TrayIcon::isShown() const
         return false;
 #ifdef ZVONIBOR_DBUS
     // On the D-Bus path the watcher keeps the icon while no panel shows it.
-    if (watcherListsThisProcess())
-        return hostRegistered().value_or(false);
+    if (onBus_)
+        return watcher_->listsOwnItem() && watcher_->hostRegistered();
 #endif
     return QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -9,13 +9,15 @@ class QSystemTrayIcon;
 
 namespace platform {
 
+class TrayWatcher;
+
 // The program's icon in the desktop's notification area, for the whole run.
 // A left click raises OnClick; a right click opens the menu and nothing else.
 // On an X11 tray both act at the release, and only on a release over the icon
 // that follows a press on it; the menu opens where the mouse is at the
 // release. A panel reached over D-Bus (StatusNotifierItem) reports whole
 // clicks and opens the menu itself. When no notification area is there yet,
-// the icon docks once one appears.
+// the icon waits for one: a D-Bus panel or an X11 tray, whichever comes first.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -41,10 +43,14 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
-    void showInTray();
-
 private:
+    void showInTray();
+#ifdef ZVONIBOR_DBUS
+    void showWhenTrayReady();
+
+    TrayWatcher* watcher_ = nullptr;
+    bool onBus_ = false;
+#endif
     QSystemTrayIcon* icon_ = nullptr;
     QIcon picture_;
     QList<QIcon> icons_;

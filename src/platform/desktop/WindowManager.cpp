@@ -1,5 +1,6 @@
 #include "platform/desktop/WindowManager.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #ifdef ZVONIBOR_X11
@@ -145,6 +146,33 @@ bool systemTrayRunning()
     return reply && reply->owner != XCB_NONE;
 }
 
+SystemTrayStarts::SystemTrayStarts(QObject* parent)
+    : QObject(parent)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    manager_ = atom(c, "MANAGER");
+    traySelection_ = atom(c, "_NET_SYSTEM_TRAY_S0");
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+bool SystemTrayStarts::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    // Qt listens for the root window's structure events, which carry the
+    // manager's announcement.
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto* announcement = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (announcement->type == manager_ && announcement->format == 32
+        && announcement->data.data32[1] == traySelection_)
+        emit started();
+    return false;
+}
+
 #else
 
 void skipTaskbar(QWidget*) {}
@@ -161,6 +189,21 @@ bool systemTrayRunning()
     return false;
 }
 
+SystemTrayStarts::SystemTrayStarts(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool SystemTrayStarts::nativeEventFilter(const QByteArray&, void*, qintptr*)
+{
+    return false;
+}
+
 #endif
+
+SystemTrayStarts::~SystemTrayStarts()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
 
 } // namespace platform
