@@ -104,6 +104,56 @@ private slots:
     }
 #endif
 
+    // A box asked for again from inside the same open box, as a repeated
+    // command does, is not shown: it answers as closed without a choice. A
+    // box that differs in anything is shown inside it.
+    void repeatOfOpenBox_data()
+    {
+        QTest::addColumn<BoxRequest>("outer");
+        QTest::addColumn<BoxRequest>("inner");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("answer"); // the inner box's; a shown one is answered Yes
+
+        const BoxRequest error{QStringLiteral("Cannot make a visible window modal."),
+            QStringLiteral("Звонибор"), MB_OK | MB_ICONERROR};
+        const BoxRequest question{QStringLiteral("Выйти из программы?"), QStringLiteral("Подтверждение"),
+            MB_YESNO | MB_ICONQUESTION};
+        QTest::newRow("the same OK box") << error << error << false << int(IDOK);
+        QTest::newRow("the same question") << question << question << false << int(IDNO);
+        QTest::newRow("another text")
+            << error << BoxRequest{QStringLiteral("Нет ответа."), error.caption, error.flags} << true
+            << int(IDYES);
+        QTest::newRow("another caption")
+            << question << BoxRequest{question.text, QStringLiteral("Ошибка"), question.flags} << true
+            << int(IDYES);
+        QTest::newRow("other buttons")
+            << question << BoxRequest{question.text, question.caption, MB_OK} << true << int(IDYES);
+    }
+    void repeatOfOpenBox()
+    {
+        QFETCH(BoxRequest, outer);
+        QFETCH(BoxRequest, inner);
+        QFETCH(bool, shown);
+        QFETCH(int, answer);
+
+        BoxScript script;
+        script.answers = {IDYES};
+        int innerAnswer = 0;
+        script.onAsk = [&](const BoxRequest&) {
+            if (script.asked.size() == 1)
+                innerAnswer = messageBox(inner.text, inner.caption, inner.flags);
+        };
+        messageBox(outer.text, outer.caption, outer.flags);
+        QCOMPARE(script.asked.size(), shown ? 2 : 1);
+        QCOMPARE(script.asked.last(), shown ? inner : outer);
+        QCOMPARE(innerAnswer, answer);
+
+        // Closed, the box opens again.
+        messageBox(outer.text, outer.caption, outer.flags);
+        QCOMPARE(script.asked.size(), shown ? 3 : 2);
+        QCOMPARE(script.asked.last(), outer);
+    }
+
     void longNameKeepsBoxOnScreen_data()
     {
         QTest::addColumn<QString>("name");

@@ -21,7 +21,9 @@ and, as a panel asks an item (the program's, the last registered):
   sni_panel.py icon DIR          IconPixmap as DIR/WxH.pam, one file a size
   sni_panel.py activate          a left click: Activate(x, y)
   sni_panel.py menu              the exported menu: "ID TYPE LABEL" a line
-  sni_panel.py click LABEL       the "clicked" event on the item so labelled
+  sni_panel.py click LABEL [N]   the "clicked" event on the item so labelled,
+                                 N times (once unless given), each sent
+                                 without waiting for the command to end
 """
 import os
 import sys
@@ -241,7 +243,8 @@ def main():
         ident = next((i for i, props in entries if props.get('label') == args[0]), None)
         if ident is None:
             sys.exit('no menu item ' + args[0])
-        send(bus, name, menu, MENU, 'Event', GLib.Variant('(isvu)', (ident, 'clicked', GLib.Variant('i', 0), 0)))
+        for _ in range(int(args[1]) if len(args) > 1 else 1):
+            send(bus, name, menu, MENU, 'Event', GLib.Variant('(isvu)', (ident, 'clicked', GLib.Variant('i', 0), 0)))
     else:
         sys.exit('unknown command ' + command)
     return None

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextLayout>
 
@@ -16,6 +17,9 @@ namespace platform {
 namespace {
 
 BoxAnswerer g_answerer;
+
+// The boxes open now, the innermost last.
+QList<BoxRequest> g_open;
 
 // Keeps a box without a cancel answer open on Escape and on its close button.
 class NoEscape : public QObject {
@@ -107,9 +111,14 @@ int showBox(const QString& text, const QString& caption, int flags)
 
 int messageBox(const QString& text, const QString& caption, int flags)
 {
-    if (g_answerer)
-        return g_answerer({text, caption, flags});
-    return showBox(text, caption, flags);
+    const BoxRequest request{text, caption, flags};
+    // Events reach the program inside an open box, so a command repeated
+    // meanwhile (a panel's menu clicks) would nest copies of it without end.
+    if (g_open.contains(request))
+        return (flags & MB_YESNO) ? IDNO : IDOK;
+    g_open.append(request);
+    const auto closed = qScopeGuard([] { g_open.removeLast(); });
+    return g_answerer ? g_answerer(request) : showBox(text, caption, flags);
 }
 
 void errorBox(const QString& text)

@@ -23,7 +23,8 @@ enum MessageBoxAnswer : int {
 
 // Shows an application-modal box and returns the pressed button. Events keep
 // being dispatched while it is open. A Yes/No box has no escape: Escape and
-// the box's close button do nothing.
+// the box's close button do nothing. A box the same as one still open is not
+// shown again: it answers as closed without a choice, IDOK or IDNO.
 int messageBox(const QString& text, const QString& caption, int flags);
 
 // The "Ошибка" box for the program's own errors.
@@ -41,6 +42,8 @@ struct BoxRequest {
     QString text;
     QString caption;
     int flags;
+
+    bool operator==(const BoxRequest&) const = default;
 };
 using BoxAnswerer = std::function<int(const BoxRequest&)>;
 void setBoxAnswerer(BoxAnswerer answerer);
