@@ -114,10 +114,11 @@ def run_watcher(mode=None, count=0):
     listed = {}
 
     def prop(_bus, _sender, _path, _interface, name):
-        # Made once per change of the items: a long list takes Python long.
+        # Made once per change of the items: a long list takes long.
         if listed.get('items') != items:
             listed['items'] = list(items)
             listed['variant'] = GLib.Variant.new_strv([] if mode == 'lying' else others + items)
+            listed['variant'].get_data_as_bytes()  # serialised once, not at every answer
         return {'RegisteredStatusNotifierItems': listed['variant'],
                 'IsStatusNotifierHostRegistered': GLib.Variant('b', bool(hosts) or mode == 'lying'),
                 'ProtocolVersion': GLib.Variant('i', 0)}[name]
