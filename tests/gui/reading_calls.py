@@ -20,6 +20,7 @@ TEXT = 'org.a11y.atspi.Text'
 # AT-SPI's text boundaries and coordinate kinds.
 CHAR, WORD_START, WORD_END, SENTENCE_START, LINE_START = 0, 1, 2, 3, 5
 SCREEN = 0
+CLIP_NONE, CLIP_BOTH = 0, 3
 
 
 def fail(message):
@@ -118,9 +119,12 @@ def main():
     text = field.queryText().getText(0, -1)
     length = len(text)
     word, word_start, word_end = words_of(text)[0]
-    whole = program.call(field.path, TEXT, 'GetRangeExtents', '(0, %d, uint32 %d)' % (length, SCREEN))
-    if rows < 2 or not text or whole is None or whole[0] != 'reply':
+    # The extents of the whole text and of none of it, as they are read in range.
+    whole, none = (program.call(field.path, TEXT, 'GetRangeExtents', '(0, %d, uint32 %d)' % (end, SCREEN))
+                   for end in (length, 0))
+    if rows < 2 or not text or None in (whole, none) or whole[0] != 'reply':
         fail('the sound list has %d rows, the field reads "%s", its extents %s' % (rows, text, whole))
+    x, y, width, height = whole[1]
 
     error = ('error', 'org.freedesktop.DBus.Error.InvalidArgs')
     at_end = ('reply', ('', length, length))
@@ -163,6 +167,7 @@ def main():
         (field, TEXT, 'GetTextAtOffset', '(0, uint32 %d)' % CHAR, ('reply', (text[0], 0, 1))),
         (field, TEXT, 'GetRangeExtents', '(0, %d, uint32 %d)' % (INT_MAX, SCREEN), whole[:2]),
         (field, TEXT, 'GetRangeExtents', '(%d, %d, uint32 %d)' % (INT_MIN, length, SCREEN), whole[:2]),
+        (field, TEXT, 'GetRangeExtents', '(%d, 0, uint32 %d)' % (INT_MIN, SCREEN), none[:2]),
         (field, TEXT, 'GetRangeExtents', '(0, 1, uint32 7)', error),
         (field, TEXT, 'GetText', '(-5, %d)' % INT_MAX, ('reply', (text,))),
         (field, TEXT, 'GetText', '(0, 1)', ('reply', (text[0],))),
@@ -172,8 +177,14 @@ def main():
         (field, TEXT, 'GetAttributes', '(%d,)' % INT_MIN, error),
         (field, TEXT, 'GetSelection', '(5,)', error),
         (field, TEXT, 'GetTextAfterOffset', '(%d, uint32 %d)' % (length + 1, WORD_START), error),
-        (field, TEXT, 'GetBoundedRanges', '(0, 0, 500, 500, uint32 0, uint32 0, uint32 0)',
+        (field, TEXT, 'GetBoundedRanges', '(%d, %d, %d, %d, uint32 %d, uint32 %d, uint32 %d)'
+         % (x, y, width, height, SCREEN, CLIP_BOTH, CLIP_BOTH),
+         lambda a: a == ('reply', ([(0, length, text, '')],), 'a(iisv)')),
+        (field, TEXT, 'GetBoundedRanges', '(%d, %d, 10, %d, uint32 %d, uint32 %d, uint32 %d)'
+         % (x - 1000, y, height, SCREEN, CLIP_NONE, CLIP_NONE),
          lambda a: a == ('reply', ([],), 'a(iisv)')),
+        (field, TEXT, 'GetBoundedRanges', '(%d, %d, %d, %d, uint32 %d, uint32 9, uint32 %d)'
+         % (x, y, width, height, SCREEN, CLIP_NONE), error),
     )
     failures = 0
     for acc, interface, member, arguments, expected in cases:

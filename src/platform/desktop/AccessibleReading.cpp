@@ -48,11 +48,13 @@ namespace platform {
 
 namespace {
 
-// AT-SPI's last text boundary (the end of a line) and its last coordinate
-// kind (relative to the parent); its first text boundary is the character.
+// AT-SPI's last text boundary (the end of a line), its last coordinate kind
+// (relative to the parent) and its last clipping (at both edges); its first
+// text boundary is the character.
 constexpr uint kLastBoundary = 6;
 constexpr uint kCharacterBoundary = 0;
 constexpr uint kLastCoordinates = 2;
+constexpr uint kLastClip = 3;
 
 std::optional<QDBusMessage> outOfRange(const QDBusMessage& call, const QString& what)
 {
@@ -104,16 +106,22 @@ std::optional<QDBusMessage> answerTable(
     return std::nullopt;
 }
 
-// The bridge's own answer to the call with other arguments, asked on its
+// The bridge's own answer to a method of the call's object, asked on its
 // connection to the accessibility bus: a call to our own name never leaves
 // the process.
-QDBusMessage askBridge(const QDBusMessage& call, const QList<QVariant>& arguments)
+QDBusMessage askBridge(const QDBusMessage& call, const QString& method, const QList<QVariant>& arguments)
 {
     QDBusConnection bus(QStringLiteral("a11y"));
     QDBusMessage asked
-        = QDBusMessage::createMethodCall(bus.baseService(), call.path(), call.interface(), call.member());
+        = QDBusMessage::createMethodCall(bus.baseService(), call.path(), call.interface(), method);
     asked.setArguments(arguments);
-    const QDBusMessage answer = bus.call(asked);
+    return bus.call(asked);
+}
+
+// The call answered as the bridge answered it with other arguments.
+QDBusMessage answerWithBridge(const QDBusMessage& call, const QList<QVariant>& arguments)
+{
+    const QDBusMessage answer = askBridge(call, call.member(), arguments);
     return answer.type() == QDBusMessage::ReplyMessage
         ? call.createReply(answer.arguments())
         : call.createErrorReply(answer.errorName(), answer.errorMessage());
@@ -133,7 +141,7 @@ std::optional<QDBusMessage> clampRange(const QDBusMessage& call, int length)
         return std::nullopt;
     arguments[0] = clampedStart;
     arguments[1] = clampedEnd;
-    return askBridge(call, arguments);
+    return answerWithBridge(call, arguments);
 }
 
 // The word, sentence or line at or after the end of a text is none, found
@@ -147,6 +155,46 @@ std::optional<QDBusMessage> answerTextAt(const QDBusMessage& call, int length)
     if (offset > length || (atEnd && boundary != kCharacterBoundary))
         return call.createReply(QVariantList{QString(), length, length});
     return std::nullopt;
+}
+
+// Whether a character from..from+size lies within the bounds on one axis:
+// whole at a clipped edge (1 the lower, 2 the upper), in part at another.
+bool inBounds(qint64 from, qint64 size, qint64 boundsFrom, qint64 boundsSize, uint clip)
+{
+    const qint64 to = from + size;
+    const qint64 boundsTo = boundsFrom + boundsSize;
+    return ((clip & 1) ? from >= boundsFrom : to > boundsFrom)
+        && ((clip & 2) ? to <= boundsTo : from < boundsTo);
+}
+
+// The runs of characters within a rectangle, each character where the
+// bridge places it; the bridge itself finds none and cannot send the list.
+QList<TextRange> boundedRanges(const QDBusMessage& call, QAccessibleTextInterface* text)
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<TextRange>();
+        qDBusRegisterMetaType<QList<TextRange>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    const QList<QVariant> arguments = call.arguments();
+    QList<TextRange> ranges;
+    for (int i = 0; i < text->characterCount(); ++i) {
+        const QList<QVariant> extents
+            = askBridge(call, QStringLiteral("GetCharacterExtents"), {i, arguments.at(4)}).arguments();
+        if (extents.size() != 4)
+            continue;
+        if (!inBounds(extents.at(0).toInt(), extents.at(2).toInt(), arguments.at(0).toInt(),
+                arguments.at(2).toInt(), arguments.at(5).toUInt())
+            || !inBounds(extents.at(1).toInt(), extents.at(3).toInt(), arguments.at(1).toInt(),
+                arguments.at(3).toInt(), arguments.at(6).toUInt()))
+            continue;
+        if (ranges.isEmpty() || ranges.last().end != i)
+            ranges.append({i, i, QString(), QDBusVariant(QString())});
+        ranges.last().end = i + 1;
+        ranges.last().text += text->text(i, i + 1);
+    }
+    return ranges;
 }
 
 std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleTextInterface* text)
@@ -200,15 +248,14 @@ std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleText
             return refused;
         return clampRange(call, length);
     }
-    // The bridge finds no ranges and cannot send an empty list of them.
     if (method == QLatin1String("GetBoundedRanges")) {
-        static const bool registered = [] {
-            qDBusRegisterMetaType<TextRange>();
-            qDBusRegisterMetaType<QList<TextRange>>();
-            return true;
-        }();
-        Q_UNUSED(registered);
-        return call.createReply(QVariant::fromValue(QList<TextRange>()));
+        if (auto refused = checkKind(4, kLastCoordinates))
+            return refused;
+        if (auto refused = checkKind(5, kLastClip))
+            return refused;
+        if (auto refused = checkKind(6, kLastClip))
+            return refused;
+        return call.createReply(QVariant::fromValue(boundedRanges(call, text)));
     }
     return std::nullopt;
 }
