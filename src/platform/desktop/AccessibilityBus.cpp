@@ -1,5 +1,7 @@
 #include "platform/desktop/AccessibilityBus.h"
 
+#include "platform/desktop/AccessibleCalls.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -68,6 +70,18 @@ QHash<QString, Interface> declaredInterfaces(const QString& introspection)
     return *found;
 }
 
+// The object the bridge serves at a path: the application at "root", any
+// other by its number.
+QAccessibleInterface* accessibleAt(const QString& path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    if (name == QLatin1String("root"))
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    bool isNumber = false;
+    const QAccessible::Id id = name.toUInt(&isNumber);
+    return isNumber ? QAccessible::accessibleInterface(id) : nullptr;
+}
+
 // Stands at the bridge's place on the bus, taken before the bridge comes to
 // register there: a client that learns of the program at once may call
 // before the bridge has finished its start. Every message reaches the bridge
@@ -116,6 +130,13 @@ public:
             if (message.signature() != expected)
                 return refuse(message, connection, QDBusError::InvalidArgs,
                     QStringLiteral("%1 takes arguments of signature '%2'").arg(member, expected));
+            if (QAccessibleInterface* object = accessibleAt(message.path())) {
+                std::optional<QDBusMessage> answer = answerReading(message, object);
+                if (!answer)
+                    answer = refuseChange(message, object);
+                if (answer)
+                    return send(connection, *answer);
+            }
         }
         return bridge_->handleMessage(message, connection);
     }

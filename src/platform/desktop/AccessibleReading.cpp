@@ -1,0 +1,278 @@
+#include "platform/desktop/AccessibleCalls.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// One range of a text as AT-SPI lists them: start, end, the text, its value.
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    QString text;
+    QDBusVariant value;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const TextRange& range)
+{
+    argument.beginStructure();
+    argument << range.start << range.end << range.text << range.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, TextRange& range)
+{
+    argument.beginStructure();
+    argument >> range.start >> range.end >> range.text >> range.value;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::TextRange)
+
+namespace platform {
+
+namespace {
+
+// AT-SPI's last text boundary (the end of a line), its last coordinate kind
+// (relative to the parent) and its last clipping (at both edges); its first
+// text boundary is the character.
+constexpr uint kLastBoundary = 6;
+constexpr uint kCharacterBoundary = 0;
+constexpr uint kLastCoordinates = 2;
+constexpr uint kLastClip = 3;
+
+std::optional<QDBusMessage> outOfRange(const QDBusMessage& call, const QString& what)
+{
+    return call.createErrorReply(
+        QDBusError::InvalidArgs, QStringLiteral("%1: %2 out of range").arg(call.member(), what));
+}
+
+bool within(qint64 value, qint64 first, qint64 last)
+{
+    return value >= first && value <= last;
+}
+
+// The table's counts that each method's indices run below, in the order of
+// its arguments: the bridge takes every cell it is asked for as there.
+enum class Count { Rows, Columns, Cells, Children };
+
+std::optional<QDBusMessage> answerTable(
+    const QDBusMessage& call, QAccessibleInterface* object, QAccessibleTableInterface* table)
+{
+    using enum Count;
+    static const QHash<QString, QList<Count>> indices{
+        {QStringLiteral("GetAccessibleAt"), {Rows, Columns}},
+        {QStringLiteral("GetIndexAt"), {Rows, Columns}},
+        {QStringLiteral("GetRowExtentAt"), {Rows, Columns}},
+        {QStringLiteral("GetColumnExtentAt"), {Rows, Columns}},
+        {QStringLiteral("IsSelected"), {Rows, Columns}},
+        {QStringLiteral("GetRowDescription"), {Rows}},
+        {QStringLiteral("GetRowHeader"), {Rows}},
+        {QStringLiteral("IsRowSelected"), {Rows}},
+        {QStringLiteral("GetColumnDescription"), {Columns}},
+        {QStringLiteral("GetColumnHeader"), {Columns}},
+        {QStringLiteral("IsColumnSelected"), {Columns}},
+        {QStringLiteral("GetRowColumnExtentsAtIndex"), {Cells}},
+        {QStringLiteral("GetRowAtIndex"), {Children}},
+        {QStringLiteral("GetColumnAtIndex"), {Children}},
+    };
+    const auto counts = indices.constFind(call.member());
+    if (counts == indices.constEnd())
+        return std::nullopt;
+    const qint64 rows = table->rowCount();
+    const qint64 columns = table->columnCount();
+    const qint64 limits[] = {rows, columns, rows * columns, object->childCount()};
+    const QList<QVariant> arguments = call.arguments();
+    for (qsizetype i = 0; i < counts->size(); ++i) {
+        const int index = arguments.at(i).toInt();
+        if (!within(index, 0, limits[static_cast<int>(counts->at(i))] - 1))
+            return outOfRange(call, QStringLiteral("index %1").arg(index));
+    }
+    return std::nullopt;
+}
+
+// The bridge's own answer to a method of the call's object, asked on its
+// connection to the accessibility bus: a call to our own name never leaves
+// the process.
+QDBusMessage askBridge(const QDBusMessage& call, const QString& method, const QList<QVariant>& arguments)
+{
+    QDBusConnection bus(QStringLiteral("a11y"));
+    QDBusMessage asked
+        = QDBusMessage::createMethodCall(bus.baseService(), call.path(), call.interface(), method);
+    asked.setArguments(arguments);
+    return bus.call(asked);
+}
+
+// The call answered as the bridge answered it with other arguments.
+QDBusMessage answerWithBridge(const QDBusMessage& call, const QList<QVariant>& arguments)
+{
+    const QDBusMessage answer = askBridge(call, call.member(), arguments);
+    return answer.type() == QDBusMessage::ReplyMessage
+        ? call.createReply(answer.arguments())
+        : call.createErrorReply(answer.errorName(), answer.errorMessage());
+}
+
+// A range runs from a start to an end, -1 for the end of the text; the
+// bridge walks every character of it, so one beyond the text is read as
+// the part of it that is there.
+std::optional<QDBusMessage> clampRange(const QDBusMessage& call, int length)
+{
+    QList<QVariant> arguments = call.arguments();
+    const int start = arguments.at(0).toInt();
+    const int end = arguments.at(1).toInt();
+    const int clampedStart = std::clamp(start, 0, length);
+    const int clampedEnd = end == -1 ? length : std::clamp(end, clampedStart, length);
+    if (start == clampedStart && (end == -1 || end == clampedEnd))
+        return std::nullopt;
+    arguments[0] = clampedStart;
+    arguments[1] = clampedEnd;
+    return answerWithBridge(call, arguments);
+}
+
+// The word, sentence or line at or after the end of a text is none, found
+// at the end: the bridge would look for its end forever. It gives the
+// character at the end itself.
+std::optional<QDBusMessage> answerTextAt(const QDBusMessage& call, int length)
+{
+    const int offset = call.arguments().at(0).toInt();
+    const uint boundary = call.arguments().at(1).toUInt();
+    const bool atEnd = offset == -1 || offset == length;
+    if (offset > length || (atEnd && boundary != kCharacterBoundary))
+        return call.createReply(QVariantList{QString(), length, length});
+    return std::nullopt;
+}
+
+// Whether a character from..from+size lies within the bounds on one axis:
+// whole at a clipped edge (1 the lower, 2 the upper), in part at another.
+bool inBounds(qint64 from, qint64 size, qint64 boundsFrom, qint64 boundsSize, uint clip)
+{
+    const qint64 to = from + size;
+    const qint64 boundsTo = boundsFrom + boundsSize;
+    return ((clip & 1) ? from >= boundsFrom : to > boundsFrom)
+        && ((clip & 2) ? to <= boundsTo : from < boundsTo);
+}
+
+// The runs of characters within a rectangle, each character where the
+// bridge places it; the bridge itself finds none and cannot send the list.
+QList<TextRange> boundedRanges(const QDBusMessage& call, QAccessibleTextInterface* text)
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<TextRange>();
+        qDBusRegisterMetaType<QList<TextRange>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    const QList<QVariant> arguments = call.arguments();
+    QList<TextRange> ranges;
+    for (int i = 0; i < text->characterCount(); ++i) {
+        const QList<QVariant> extents
+            = askBridge(call, QStringLiteral("GetCharacterExtents"), {i, arguments.at(4)}).arguments();
+        if (extents.size() != 4)
+            continue;
+        if (!inBounds(extents.at(0).toInt(), extents.at(2).toInt(), arguments.at(0).toInt(),
+                arguments.at(2).toInt(), arguments.at(5).toUInt())
+            || !inBounds(extents.at(1).toInt(), extents.at(3).toInt(), arguments.at(1).toInt(),
+                arguments.at(3).toInt(), arguments.at(6).toUInt()))
+            continue;
+        if (ranges.isEmpty() || ranges.last().end != i)
+            ranges.append({i, i, QString(), QDBusVariant(QString())});
+        ranges.last().end = i + 1;
+        ranges.last().text += text->text(i, i + 1);
+    }
+    return ranges;
+}
+
+std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleTextInterface* text)
+{
+    const QString method = call.member();
+    const QList<QVariant> arguments = call.arguments();
+    const int length = text->characterCount();
+    const auto checkOffset = [&](int first, int last) -> std::optional<QDBusMessage> {
+        const int offset = arguments.at(0).toInt();
+        if (!within(offset, first, last))
+            return outOfRange(call, QStringLiteral("offset %1").arg(offset));
+        return std::nullopt;
+    };
+    const auto checkKind = [&](int at, uint last) -> std::optional<QDBusMessage> {
+        const uint kind = arguments.at(at).toUInt();
+        if (kind > last)
+            return outOfRange(call, QStringLiteral("kind %1").arg(kind));
+        return std::nullopt;
+    };
+
+    if (method == QLatin1String("GetTextAtOffset")) {
+        if (auto refused = checkKind(1, kLastBoundary))
+            return refused;
+        if (auto refused = checkOffset(-1, std::numeric_limits<int>::max()))
+            return refused;
+        return answerTextAt(call, length);
+    }
+    if (method == QLatin1String("GetTextBeforeOffset") || method == QLatin1String("GetTextAfterOffset")) {
+        if (auto refused = checkKind(1, kLastBoundary))
+            return refused;
+        return checkOffset(-1, length);
+    }
+    if (method == QLatin1String("GetCharacterAtOffset") || method == QLatin1String("GetAttributes")
+        || method == QLatin1String("GetAttributeRun") || method == QLatin1String("GetAttributeValue"))
+        return checkOffset(0, length);
+    if (method == QLatin1String("GetCharacterExtents")) {
+        if (auto refused = checkKind(1, kLastCoordinates))
+            return refused;
+        return checkOffset(0, length);
+    }
+    if (method == QLatin1String("GetSelection")) {
+        const int selection = arguments.at(0).toInt();
+        if (!within(selection, 0, text->selectionCount() - 1))
+            return outOfRange(call, QStringLiteral("selection %1").arg(selection));
+        return std::nullopt;
+    }
+    if (method == QLatin1String("GetText"))
+        return clampRange(call, length);
+    if (method == QLatin1String("GetRangeExtents")) {
+        if (auto refused = checkKind(2, kLastCoordinates))
+            return refused;
+        return clampRange(call, length);
+    }
+    if (method == QLatin1String("GetBoundedRanges")) {
+        if (auto refused = checkKind(4, kLastCoordinates))
+            return refused;
+        if (auto refused = checkKind(5, kLastClip))
+            return refused;
+        if (auto refused = checkKind(6, kLastClip))
+            return refused;
+        return call.createReply(QVariant::fromValue(boundedRanges(call, text)));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDBusMessage> answerReading(const QDBusMessage& call, QAccessibleInterface* object)
+{
+    const QString interface = call.interface();
+    if (interface == QLatin1String("org.a11y.atspi.Table")) {
+        if (QAccessibleTableInterface* table = object->tableInterface())
+            return answerTable(call, object, table);
+    } else if (interface == QLatin1String("org.a11y.atspi.Text")) {
+        if (QAccessibleTextInterface* text = object->textInterface())
+            return answerText(call, text);
+    }
+    return std::nullopt;
+}
+
+} // namespace platform
