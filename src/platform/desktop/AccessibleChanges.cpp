@@ -41,6 +41,7 @@ std::optional<QString> badEdit(
     const QString& member, const QList<QVariant>& arguments, QAccessibleInterface* object)
 {
     const int length = textLength(object);
+    const QString tooLong = QStringLiteral("The control holds at most %1 characters").arg(capacity(object));
     if (member == QLatin1String("CopyText") || member == QLatin1String("CutText")
         || member == QLatin1String("DeleteText")) {
         if (!isRange(arguments.at(0).toInt(), arguments.at(1).toInt(), length))
@@ -55,11 +56,11 @@ std::optional<QString> badEdit(
             if (!isRange(0, inserted, arguments.at(1).toString().size()))
                 return QStringLiteral("InsertText takes a length within the text it is given");
             if (inserted > capacity(object) - length)
-                return QStringLiteral("The control holds at most %1 characters").arg(capacity(object));
+                return tooLong;
         }
     } else if (member == QLatin1String("SetTextContents")) {
         if (arguments.at(0).toString().size() > capacity(object))
-            return QStringLiteral("The control holds at most %1 characters").arg(capacity(object));
+            return tooLong;
     }
     return std::nullopt;
 }
