@@ -188,6 +188,10 @@ private:
         if (!*writable)
             return refuse(message, connection, QDBusError::PropertyReadOnly,
                 QStringLiteral("%1 is read-only").arg(property));
+        if (QAccessibleInterface* object = accessibleAt(message.path())) {
+            if (const std::optional<QDBusMessage> refusal = refuseChange(message, object))
+                return send(connection, *refusal);
+        }
         // The bridge answers some values and takes others without a word: it
         // gets a connection that carries nothing, and the caller its answer
         // from here.
