@@ -12,6 +12,8 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
+from accessible_tree import accessibility_bus, descendants, fail
+
 BOUND = 2
 INT_MAX = 2 ** 31 - 1
 INT_MIN = -2 ** 31
@@ -21,27 +23,6 @@ TEXT = 'org.a11y.atspi.Text'
 CHAR, WORD_START, WORD_END, SENTENCE_START, LINE_START = 0, 1, 2, 3, 5
 SCREEN = 0
 CLIP_NONE, CLIP_BOTH = 0, 3
-
-
-def fail(message):
-    print('FAIL: ' + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def descendants(root):
-    for child in root:
-        if child is not None:
-            yield child
-            yield from descendants(child)
-
-
-def accessibility_bus():
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    address = session.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus', 'GetAddress', None,
-                                GLib.VariantType('(s)'), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
-    return Gio.DBusConnection.new_for_address_sync(
-        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
 
 class Program:
