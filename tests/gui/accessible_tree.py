@@ -340,4 +340,5 @@ def main():
     print('ok: the clock moved without announcing its ticks')
 
 
-main()
+if __name__ == '__main__':
+    main()
