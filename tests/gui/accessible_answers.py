@@ -105,13 +105,14 @@ class Program:
             return TIME_OF_DAY.sub('H:M:S', re.sub(r'^:\d+\.\d+$', ':unique', value))
         return value
 
-    def ask(self, kind, path, interface, member, arguments=None, keep=None):
-        """Records the answer under the kind of object and the call; keep
-        picks what stays of a reply whose values vary from run to run."""
+    def ask(self, kind, path, interface, member, arguments=None, keep=None, named=None):
+        """Records the answer under the kind of object and the call, its
+        arguments as named if they are places that may vary; keep picks what
+        stays of a reply whose values vary from run to run."""
         answer = self.send(path, interface, member, arguments)
         kept = ('reply', keep(answer[1])) if answer[0] == 'reply' and keep else answer
-        self.answers['%s: %s.%s%s' % (kind, interface.replace(ATSPI, ''), member, arguments or '()')] = \
-            [kept[0], self.stable(kept[1])]
+        call = '%s: %s.%s%s' % (kind, interface.replace(ATSPI, ''), member, named or arguments or '()')
+        self.answers[call] = [kept[0], self.stable(kept[1])]
         return answer
 
     def get(self, kind, path, interface, name):
@@ -146,14 +147,16 @@ def read_component(program, kind, path, point_at):
     the point asked about, and whose place in its window the object is
     asked to take."""
     component = ATSPI + 'Component'
+    of = 'itself' if point_at == path else 'a button'
     for coordinates in (SCREEN, WINDOW):
         extents = program.value(point_at, component, 'GetExtents', '(uint32 %d,)' % coordinates)[0]
         # An object not on the screen, such as the closed list of sounds,
         # has no point of its own.
         if extents[2] > 0 and extents[3] > 0:
             x, y = centre(extents)
+            named = '(the middle of %s, uint32 %d)' % (of, coordinates)
             for member in ('Contains', 'GetAccessibleAtPoint'):
-                program.ask(kind, path, component, member, '(%d, %d, uint32 %d)' % (x, y, coordinates))
+                program.ask(kind, path, component, member, '(%d, %d, uint32 %d)' % (x, y, coordinates), named=named)
     for coordinates in (SCREEN, WINDOW, PARENT):
         on_screen = coordinates == SCREEN
         program.ask(kind, path, component, 'GetExtents', '(uint32 %d,)' % coordinates,
@@ -164,9 +167,11 @@ def read_component(program, kind, path, point_at):
         program.ask(kind, path, component, member)
     # The bridge leaves the object where it is and says so.
     x, y, width, height = program.value(point_at, component, 'GetExtents', '(uint32 %d,)' % WINDOW)[0]
-    program.ask(kind, path, component, 'SetExtents', '(%d, %d, %d, %d, uint32 %d)' % (x, y, width, height, WINDOW))
-    program.ask(kind, path, component, 'SetPosition', '(%d, %d, uint32 %d)' % (x, y, WINDOW))
-    program.ask(kind, path, component, 'SetSize', '(%d, %d)' % (width, height))
+    program.ask(kind, path, component, 'SetExtents', '(%d, %d, %d, %d, uint32 %d)' % (x, y, width, height, WINDOW),
+                named='(the place of %s, uint32 %d)' % (of, WINDOW))
+    program.ask(kind, path, component, 'SetPosition', '(%d, %d, uint32 %d)' % (x, y, WINDOW),
+                named='(the corner of %s, uint32 %d)' % (of, WINDOW))
+    program.ask(kind, path, component, 'SetSize', '(%d, %d)' % (width, height), named='(the size of %s)' % of)
 
 
 def read_action(program, kind, path):
@@ -198,7 +203,8 @@ def read_text(program, kind, path):
     program.ask(kind, path, text, 'GetText', '(0, %d)' % count)
     x, y, _, height = program.value(path, ATSPI + 'Component', 'GetExtents', '(uint32 %d,)' % WINDOW)[0]
     if height > 0:
-        program.ask(kind, path, text, 'GetOffsetAtPoint', '(%d, %d, uint32 %d)' % (x + 2, y + height // 2, WINDOW))
+        program.ask(kind, path, text, 'GetOffsetAtPoint', '(%d, %d, uint32 %d)' % (x + 2, y + height // 2, WINDOW),
+                    named='(its left edge, uint32 %d)' % WINDOW)
     for offset in range(count):
         for member in ('GetCharacterAtOffset', 'GetAttributes'):
             program.ask(kind, path, text, member, '(%d,)' % offset)

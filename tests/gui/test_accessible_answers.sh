@@ -43,14 +43,17 @@ for guard in off on; do
     ALARM_SEEN=$!
     PIDS+=("$ALARM_SEEN")
     panel click "О программе"
-    timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' >/dev/null \
-        || fail "guard $guard: no about window"
+    about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+    [ -n "$about" ] || fail "guard $guard: no about window"
+    # Placed by the window manager before its places are read.
+    xdotool windowactivate --sync "$about"
     answers=(/usr/bin/python3 "$HERE/accessible_answers.py" read "$WORK/answers-$guard.json")
     "${answers[@]}" || fail "guard $guard: the table"
     # The about window is modal: the question comes once it is closed.
     xdotool key Return
     wmctrl -i -c "$MAIN"
     wait_for question >/dev/null || fail "guard $guard: closing did not ask"
+    xdotool windowactivate --sync "$(question)"
     "${answers[@]}" windows || fail "guard $guard: the table of the question box"
     kill -0 "$APP" || fail "guard $guard: the program ended"
 
