@@ -15,16 +15,17 @@ of control, the about window, the question box, the tray menu when it is on
 the bus) and each interface Qt's bridge answers on it: Accessible, Component
 and Action on every object, Application on the application, Text and Value
 where the object has them; every method and property of each that only
-reads, with arguments in range, but Text.GetBoundedRanges, which the
-bridge never answers (its reply cannot be sent). Calls that act or change text, values,
-selections or the focus are left out, as they would change what the later
-calls read; EditableText has only such calls.
+reads, with arguments in range, but Text.GetBoundedRanges, which the bridge
+never answers (its reply cannot be sent). Calls that act or change text,
+values, selections or the focus are left out, as they would change what the
+later calls read; EditableText has only such calls.
 
 What varies from run to run is compared by what stays: paths of objects by
 the role and name of the object there, unique bus names by their kind, times
-of day by their shape, places on the screen by their size (a point given in
-screen coordinates is taken from the object's own extents in that run), the
-application's number from the registry by its type."""
+of day by their shape, places on the screen, and all places in a message
+box, by their size (a point given is taken from the object's own extents in
+that run, and the call is known by what the point is), the application's
+number from the registry by its type."""
 import json
 import os
 import re
@@ -117,8 +118,8 @@ class Program:
 
     def get(self, kind, path, interface, name):
         """Records the property and returns it; None if refused."""
-        kind, values = self.ask(kind, path, PROPERTIES, 'Get', "('%s%s', '%s')" % (ATSPI, interface, name))
-        return values[0] if kind == 'reply' else None
+        answer, values = self.ask(kind, path, PROPERTIES, 'Get', "('%s%s', '%s')" % (ATSPI, interface, name))
+        return values[0] if answer == 'reply' else None
 
 
 def centre(extents):
@@ -142,10 +143,11 @@ def read_accessible(program, kind, path):
         program.ask(kind, path, accessible, 'GetChildAtIndex', '(%d,)' % index)
 
 
-def read_component(program, kind, path, point_at):
+def read_component(program, kind, path, point_at, on_screen):
     """point_at: a path whose middle, on the screen and in its window, is
     the point asked about, and whose place in its window the object is
-    asked to take."""
+    asked to take; on_screen: whether the places the bridge gives in the
+    object's window or parent are on the screen as well."""
     component = ATSPI + 'Component'
     of = 'itself' if point_at == path else 'a button'
     for coordinates in (SCREEN, WINDOW):
@@ -158,11 +160,11 @@ def read_component(program, kind, path, point_at):
             for member in ('Contains', 'GetAccessibleAtPoint'):
                 program.ask(kind, path, component, member, '(%d, %d, uint32 %d)' % (x, y, coordinates), named=named)
     for coordinates in (SCREEN, WINDOW, PARENT):
-        on_screen = coordinates == SCREEN
+        varies = on_screen or coordinates == SCREEN
         program.ask(kind, path, component, 'GetExtents', '(uint32 %d,)' % coordinates,
-                    size_only if on_screen else None)
+                    size_only if varies else None)
         program.ask(kind, path, component, 'GetPosition', '(uint32 %d,)' % coordinates,
-                    (lambda _: 'on the screen') if on_screen else None)
+                    (lambda _: 'on the screen') if varies else None)
     for member in ('GetSize', 'GetLayer', 'GetMDIZOrder', 'GetAlpha'):
         program.ask(kind, path, component, member)
     # The bridge leaves the object where it is and says so.
@@ -190,8 +192,10 @@ def read_application(program, kind, path):
     program.ask(kind, path, ATSPI + 'Application', 'GetLocale', '(uint32 0,)')
 
 
-def read_text(program, kind, path):
+def read_text(program, kind, path, on_screen):
     text = ATSPI + 'Text'
+    # Places as x, y, width, height.
+    keep = (lambda values: values[2:]) if on_screen else None
     for name in ('CharacterCount', 'CaretOffset'):
         program.get(kind, path, 'Text', name)
     for member in ('GetNSelections', 'GetDefaultAttributes', 'GetDefaultAttributeSet'):
@@ -210,11 +214,11 @@ def read_text(program, kind, path):
             program.ask(kind, path, text, member, '(%d,)' % offset)
         program.ask(kind, path, text, 'GetAttributeRun', '(%d, true)' % offset)
         program.ask(kind, path, text, 'GetAttributeValue', "(%d, 'weight')" % offset)
-        program.ask(kind, path, text, 'GetCharacterExtents', '(%d, uint32 %d)' % (offset, WINDOW))
+        program.ask(kind, path, text, 'GetCharacterExtents', '(%d, uint32 %d)' % (offset, WINDOW), keep)
         for boundary in BOUNDARIES:
             for member in ('GetTextAtOffset', 'GetTextAfterOffset', 'GetTextBeforeOffset'):
                 program.ask(kind, path, text, member, '(%d, uint32 %d)' % (offset, boundary))
-    program.ask(kind, path, text, 'GetRangeExtents', '(0, %d, uint32 %d)' % (count, WINDOW))
+    program.ask(kind, path, text, 'GetRangeExtents', '(0, %d, uint32 %d)' % (count, WINDOW), keep)
 
 
 def read_value(program, kind, path):
@@ -222,16 +226,16 @@ def read_value(program, kind, path):
         program.get(kind, path, 'Value', name)
 
 
-def read_object(program, kind, acc, point_at):
+def read_object(program, kind, acc, point_at, on_screen):
     path = acc.path
     read_accessible(program, kind, path)
-    read_component(program, kind, path, point_at)
+    read_component(program, kind, path, point_at, on_screen)
     read_action(program, kind, path)
     if path == ROOT:
         read_application(program, kind, path)
     interfaces = program.value(path, ATSPI + 'Accessible', 'GetInterfaces')[0]
     if ATSPI + 'Text' in interfaces:
-        read_text(program, kind, path)
+        read_text(program, kind, path, on_screen)
     if ATSPI + 'Value' in interfaces:
         read_value(program, kind, path)
 
@@ -239,7 +243,7 @@ def read_object(program, kind, acc, point_at):
 def the(kind, acc):
     if acc is None:
         fail('no ' + kind)
-    return kind, acc
+    return kind, acc, False
 
 
 WINDOW_KINDS = {'Звонибор - О программе': 'about window', 'Подтверждение': 'question box'}
@@ -248,7 +252,7 @@ WINDOW_KINDS = {'Звонибор - О программе': 'about window', 'П�
 def shown_windows(app, main_window):
     """The other windows on the screen, the tray menu among them when it is
     on the bus, and the first object of each role in each, as (kind,
-    accessible)."""
+    accessible, whether its places in its window are on the screen)."""
     for window in app:
         if window is None or window == main_window or not window.getState().contains(pyatspi.STATE_SHOWING):
             continue
@@ -256,12 +260,17 @@ def shown_windows(app, main_window):
             kind = 'tray menu'
         else:
             kind = WINDOW_KINDS.get(window.name, '%s "%s"' % (window.getRoleName(), window.name))
-        yield kind, window
+        # The bridge measures places in a window or a dialog from its corner,
+        # in anything else (Qt's message box, an alert) from the screen's,
+        # where Qt sees the box now at the screen's corner, now where the
+        # window manager put it.
+        on_screen = window.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG)
+        yield kind, window, on_screen
         roles = set()
         for acc in descendants(window):
             if acc.getRole() not in roles:
                 roles.add(acc.getRole())
-                yield '%s: %s' % (kind, acc.getRoleName()), acc
+                yield '%s: %s' % (kind, acc.getRoleName()), acc, on_screen
 
 
 def main_objects(app, window):
@@ -270,8 +279,8 @@ def main_objects(app, window):
     spin = find(window, pyatspi.ROLE_SPIN_BUTTON, 'Секунды')
     sounds = find(combo, pyatspi.ROLE_LIST)
     return [
-        ('application', app),
-        ('main window', window),
+        ('application', app, False),
+        ('main window', window, False),
         the('push button', find(window, pyatspi.ROLE_PUSH_BUTTON, '>>')),
         the('check box', find(window, pyatspi.ROLE_CHECK_BOX, 'Поверх всех')),
         the('radio button', find(window, pyatspi.ROLE_RADIO_BUTTON, 'Время')),
@@ -302,11 +311,11 @@ def read(file, windows_only):
     found = ([] if windows_only else main_objects(app, window)) + list(shown_windows(app, window))
     # The application has no place of its own: the point asked about is a button's.
     button = find(window, pyatspi.ROLE_PUSH_BUTTON).path
-    for kind, acc in found:
-        read_object(program, kind, acc, button if acc.path == ROOT else acc.path)
+    for kind, acc, on_screen in found:
+        read_object(program, kind, acc, button if acc.path == ROOT else acc.path, on_screen)
     with open(file, 'w') as out:
         json.dump(program.answers, out, ensure_ascii=False, indent=0)
-    print('ok: %d calls in all, now on %s' % (len(program.answers), ', '.join(kind for kind, _ in found)))
+    print('ok: %d calls in all, now on %s' % (len(program.answers), ', '.join(kind for kind, _, _ in found)))
 
 
 def compare(without_guard, with_guard):
