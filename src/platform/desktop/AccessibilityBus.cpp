@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -70,6 +72,19 @@ QHash<QString, Interface> declaredInterfaces(const QString& introspection)
     return *found;
 }
 
+// The bridge answers these for every object, whether it declares them or
+// not: the application's Component finds the control at a point of the
+// screen, and an object without actions has none to list. EditableText, which
+// it answers everywhere too by rewriting the object's value, stays where
+// declared.
+const QStringList kAnsweredEverywhere{
+    QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("org.a11y.atspi.Action")};
+
+QString pathOf(QAccessibleInterface* object)
+{
+    return kObjectsPath + QLatin1Char('/') + QString::number(QAccessible::uniqueId(object));
+}
+
 // The object the bridge serves at a path: the application at "root", any
 // other by its number.
 QAccessibleInterface* accessibleAt(const QString& path)
@@ -107,7 +122,7 @@ public:
         // guard answers GetAll.
         if (message.service() == connection.baseService())
             return bridge_->handleMessage(message, connection);
-        const auto interfaces = declaredInterfaces(bridge_->introspect(message.path()));
+        const auto interfaces = answeredInterfaces(message.path());
         // Without an object at the path the bridge refuses before reading anything.
         if (interfaces.isEmpty())
             return bridge_->handleMessage(message, connection);
@@ -142,6 +157,45 @@ public:
     }
 
 private:
+    // What the bridge declares at the path, and the interfaces it answers
+    // there all the same; none without an object at the path.
+    QHash<QString, Interface> answeredInterfaces(const QString& path) const
+    {
+        QHash<QString, Interface> interfaces = declaredInterfaces(bridge_->introspect(path));
+        if (interfaces.isEmpty())
+            return interfaces;
+        for (const QString& name : kAnsweredEverywhere) {
+            if (!interfaces.contains(name)) {
+                if (const std::optional<Interface> declared = declarationOf(name))
+                    interfaces.insert(name, *declared);
+            }
+        }
+        return interfaces;
+    }
+
+    // An interface as the bridge declares it on the first object of the
+    // application's tree that has it; its methods and properties are the
+    // same on every object.
+    std::optional<Interface> declarationOf(const QString& name) const
+    {
+        static QHash<QString, Interface> found;
+        if (const auto known = found.constFind(name); known != found.constEnd())
+            return *known;
+        QList<QAccessibleInterface*> objects{
+            QAccessible::queryAccessibleInterface(QCoreApplication::instance())};
+        while (!objects.isEmpty()) {
+            QAccessibleInterface* object = objects.takeFirst();
+            if (!object || !object->isValid())
+                continue;
+            const auto interfaces = declaredInterfaces(bridge_->introspect(pathOf(object)));
+            if (const auto declared = interfaces.constFind(name); declared != interfaces.constEnd())
+                return *found.insert(name, *declared);
+            for (int i = 0; i < object->childCount(); ++i)
+                objects.append(object->child(i));
+        }
+        return std::nullopt;
+    }
+
     // The message counts as handled whether or not its sender is still there.
     static bool send(const QDBusConnection& connection, const QDBusMessage& answer)
     {
@@ -261,6 +315,8 @@ public:
 
 void guardAccessibilityBus()
 {
+    if (qEnvironmentVariable("ZVONIBOR_ACCESSIBILITY_GUARD") == QLatin1String("off"))
+        return;
     static ActivationWatch watch;
     QAccessible::installActivationObserver(&watch);
     if (QAccessible::isActive())

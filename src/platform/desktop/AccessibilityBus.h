@@ -10,8 +10,11 @@ namespace platform {
 // has two, did so up to Qt 6.9.1; a method call short of arguments still
 // does. The guard answers GetAll with what Get gives for each property, turns
 // away with a D-Bus error any call whose arguments differ from what the bridge
-// declares, and hands everything else to the bridge. For the systems where Qt
-// speaks AT-SPI; call once the application object exists.
+// declares, and hands everything else to the bridge. Interfaces the bridge
+// answers on every object, Component and Action, count as declared
+// everywhere. For the systems where Qt speaks AT-SPI; call once the
+// application object exists. ZVONIBOR_ACCESSIBILITY_GUARD=off in the
+// environment leaves the bridge alone, to compare what it answers by itself.
 void guardAccessibilityBus();
 
 } // namespace platform

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The accessibility guard changes no answer that Qt's bridge gives to a
+# well-formed call. The program runs once without the guard
+# (ZVONIBOR_ACCESSIBILITY_GUARD=off) and once with it, each time with an
+# alarm armed, its about window open and the question of closing it asked;
+# accessible_answers.py sends the same table of calls to each kind of its
+# objects, every call answered within 2 s, and the answers of the two runs
+# must be the same. Each alarm comes on time.
+set -euo pipefail
+BIN=$(realpath "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/../desktop.sh"
+start_display
+start_window_manager
+start_session_bus
+start_accessibility_bus
+start_panel_watcher
+start_panel_host "$WORK/host.log"
+
+# Long enough for the table to be read before the alarm window changes
+# what the program shows.
+INTERVAL=15
+# Writes the time the alarm window shows to $1; a search that meets a
+# window as it closes only fails, and the next one looks again.
+note_alarm() {
+    local end=$(($(date +%s) + INTERVAL + 15))
+    until xdotool search --onlyvisible --name '^Будильник$' >/dev/null 2>&1; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.05
+    done
+    now >"$1"
+}
+within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most && -d <= most) }'; }
+
+for guard in off on; do
+    : >"$WORK/host.log"
+    ZVONIBOR_ACCESSIBILITY_GUARD=$guard start_program "$BIN"
+    wait_for grep -q '^shown ' "$WORK/host.log" || fail "guard $guard: the panel did not get the icon"
+    choose_interval "$MAIN" $INTERVAL
+    click "$MAIN" arm
+    armed=$(now)
+    note_alarm "$WORK/alarm-$guard" &
+    ALARM_SEEN=$!
+    PIDS+=("$ALARM_SEEN")
+    panel click "О программе"
+    about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+    [ -n "$about" ] || fail "guard $guard: no about window"
+    # Placed by the window manager before its places are read.
+    xdotool windowactivate --sync "$about"
+    answers=(/usr/bin/python3 "$HERE/accessible_answers.py" read "$WORK/answers-$guard.json")
+    "${answers[@]}" || fail "guard $guard: the table"
+    # The about window is modal: the question comes once it is closed.
+    xdotool key Return
+    wmctrl -i -c "$MAIN"
+    wait_for question >/dev/null || fail "guard $guard: closing did not ask"
+    xdotool windowactivate --sync "$(question)"
+    "${answers[@]}" windows || fail "guard $guard: the table of the question box"
+    kill -0 "$APP" || fail "guard $guard: the program ended"
+
+    wait "$ALARM_SEEN" || fail "guard $guard: no alarm"
+    forget "$ALARM_SEEN"
+    late=$(awk -v a="$armed" -v b="$(cat "$WORK/alarm-$guard")" -v i=$INTERVAL 'BEGIN { printf "%.2f", b - a - i }')
+    within "$late" 1.2 || fail "guard $guard: the alarm came $late s off its time"
+    echo "ok: guard $guard: the alarm $late s off its time"
+
+    xdotool windowactivate --sync "$(question)" key Return
+    timeout 10 tail --pid="$APP" -f /dev/null || fail "guard $guard: Yes did not end the program"
+    wait "$APP" || fail "guard $guard: the program ended with an error"
+    forget "$APP"
+done
+
+/usr/bin/python3 "$HERE/accessible_answers.py" compare "$WORK/answers-off.json" "$WORK/answers-on.json"
