@@ -259,23 +259,13 @@ private:
     {
         QVariantMap values;
         for (const QString& property : properties) {
-            const QDBusMessage answer = getFromBridge(connection, message.path(), interfaceName, property);
+            const QDBusMessage answer
+                = askBridge(message.path(), kProperties, QStringLiteral("Get"), {interfaceName, property});
             if (answer.type() == QDBusMessage::ErrorMessage)
                 return send(connection, message.createErrorReply(answer.errorName(), answer.errorMessage()));
             values.insert(property, qvariant_cast<QDBusVariant>(answer.arguments().value(0)).variant());
         }
         return send(connection, message.createReply(QVariant(values)));
-    }
-
-    // The bridge's Get of a property: a call to our own name never leaves the
-    // process, and Qt hands back the bridge's answer.
-    static QDBusMessage getFromBridge(const QDBusConnection& connection, const QString& path,
-        const QString& interfaceName, const QString& property)
-    {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            connection.baseService(), path, kProperties, QStringLiteral("Get"));
-        get << interfaceName << property;
-        return connection.call(get);
     }
 
     // At the first message: by then the bridge has finished its start.
@@ -312,6 +302,15 @@ public:
 };
 
 } // namespace
+
+QDBusMessage askBridge(
+    const QString& path, const QString& interface, const QString& method, const QList<QVariant>& arguments)
+{
+    QDBusConnection bus(kBusName);
+    QDBusMessage asked = QDBusMessage::createMethodCall(bus.baseService(), path, interface, method);
+    asked.setArguments(arguments);
+    return bus.call(asked);
+}
 
 void guardAccessibilityBus()
 {

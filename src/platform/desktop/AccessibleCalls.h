@@ -15,6 +15,11 @@ namespace platform {
 // arguments are those its method declares; the object is the one at its
 // path, never null.
 
+// The bridge's own answer to a call on one of its objects: a call to our own
+// name on the accessibility bus never leaves the process.
+QDBusMessage askBridge(
+    const QString& path, const QString& interface, const QString& method, const QList<QVariant>& arguments);
+
 // Reading: tables, texts and the places of things on the screen.
 std::optional<QDBusMessage> answerReading(const QDBusMessage& call, QAccessibleInterface* object);
 

@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QHash>
@@ -106,22 +105,10 @@ std::optional<QDBusMessage> answerTable(
     return std::nullopt;
 }
 
-// The bridge's own answer to a method of the call's object, asked on its
-// connection to the accessibility bus: a call to our own name never leaves
-// the process.
-QDBusMessage askBridge(const QDBusMessage& call, const QString& method, const QList<QVariant>& arguments)
-{
-    QDBusConnection bus(QStringLiteral("a11y"));
-    QDBusMessage asked
-        = QDBusMessage::createMethodCall(bus.baseService(), call.path(), call.interface(), method);
-    asked.setArguments(arguments);
-    return bus.call(asked);
-}
-
 // The call answered as the bridge answered it with other arguments.
 QDBusMessage answerWithBridge(const QDBusMessage& call, const QList<QVariant>& arguments)
 {
-    const QDBusMessage answer = askBridge(call, call.member(), arguments);
+    const QDBusMessage answer = askBridge(call.path(), call.interface(), call.member(), arguments);
     return answer.type() == QDBusMessage::ReplyMessage
         ? call.createReply(answer.arguments())
         : call.createErrorReply(answer.errorName(), answer.errorMessage());
@@ -180,8 +167,9 @@ QList<TextRange> boundedRanges(const QDBusMessage& call, QAccessibleTextInterfac
     const QList<QVariant> arguments = call.arguments();
     QList<TextRange> ranges;
     for (int i = 0; i < text->characterCount(); ++i) {
-        const QList<QVariant> extents
-            = askBridge(call, QStringLiteral("GetCharacterExtents"), {i, arguments.at(4)}).arguments();
+        const QList<QVariant> extents = askBridge(
+            call.path(), call.interface(), QStringLiteral("GetCharacterExtents"), {i, arguments.at(4)})
+                                            .arguments();
         if (extents.size() != 4)
             continue;
         if (!inBounds(extents.at(0).toInt(), extents.at(2).toInt(), arguments.at(0).toInt(),
