@@ -1,20 +1,25 @@
 # Sourced by run_clock_bench.sh: the programs compared, how each is started,
 # and the start-up and idle measurements, alike for all of them.
 
-# Keys: zv (this program), xclock, ktimer, clocks, and qtmin (qt_minimum.cpp,
-# built here: the floor of a Qt Widgets clock).
+# Keys: zv (this program), xclock, ktimer, clocks, qtmin (qt_minimum.cpp,
+# built here: the floor of a Qt Widgets clock) and qttray (the same with a
+# tray icon and its menu: the floor of a tray clock).
 declare -A P_LABEL P_TITLE P_DIR P_CMD P_PKG
-P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks' [qtmin]='Qt minimum')
+P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks' [qtmin]='Qt minimum'
+    [qttray]='Qt tray floor')
 P_TITLE=([zv]='Звонибор' [xclock]=xclock [ktimer]='Timer Settings — KTimer' [clocks]=Clocks
-    [qtmin]='Qt minimum')
+    [qtmin]='Qt minimum' [qttray]='Qt tray floor')
 P_CMD=([zv]=./zvonibor [xclock]='xclock -digital -update 1' [ktimer]=ktimer [clocks]=gnome-clocks
-    [qtmin]=$WORK/qt_minimum)
-P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks [qtmin]=qt6-base-dev)
-P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/ [qtmin]=/)
+    [qtmin]=$WORK/qt_minimum [qttray]=$WORK/qt_tray)
+P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks [qtmin]=qt6-base-dev [qttray]=qt6-base-dev)
+P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/ [qtmin]=/ [qttray]=/)
+# The Qt floors are built here from qt_minimum.cpp.
+declare -A P_BUILD=([qtmin]='' [qttray]=-DQT_MINIMUM_TRAY)
 
+# build_qt_minimum KEY: compiles that floor into its P_CMD.
 build_qt_minimum() {
     need_packages g++ pkgconf &&
-        g++ -std=c++17 -O2 -fPIC -o "$WORK/qt_minimum" "$HERE/qt_minimum.cpp" \
+        g++ -std=c++17 -O2 -fPIC ${P_BUILD[$1]} -o "${P_CMD[$1]}" "$HERE/qt_minimum.cpp" \
             $(pkg-config --cflags --libs Qt6Widgets)
 }
 
@@ -48,7 +53,7 @@ prog_env() {
     else
         mkdir -p -m 700 "$h/run"
         export XDG_RUNTIME_DIR=$h/run
-        [[ $1 != qtmin ]] || export QT_QPA_PLATFORM=xcb
+        [[ -z ${P_BUILD[$1]+set} ]] || export QT_QPA_PLATFORM=xcb
     fi
 }
 

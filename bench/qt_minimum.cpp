@@ -1,11 +1,18 @@
 // The least a Qt Widgets clock can be: one fixed window with the time in a
 // bold label, redrawn by the same 450 ms pacer as the program's clock, with
 // the program's X11 setting. The benchmark measures it beside the program as
-// the floor a Qt program of this kind starts from.
+// the floor a Qt program of this kind starts from. Built with
+// -DQT_MINIMUM_TRAY it also shows a tray icon with the program's menu, the
+// floor of a clock that lives in the tray.
 #include <QApplication>
 #include <QLabel>
 #include <QTime>
 #include <QTimer>
+#ifdef QT_MINIMUM_TRAY
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#endif
 
 int main(int argc, char** argv)
 {
@@ -13,7 +20,24 @@ int main(int argc, char** argv)
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QLabel clock;
+#ifdef QT_MINIMUM_TRAY
+    clock.setWindowTitle(QStringLiteral("Qt tray floor"));
+    QMenu menu;
+    // An empty entry is a separator.
+    for (const char* text : {"Открыть", "Настройка", "", "Справка", "О программе", "", "Выход"}) {
+        if (*text)
+            menu.addAction(QString::fromUtf8(text));
+        else
+            menu.addSeparator();
+    }
+    QPixmap face(22, 22);
+    face.fill(Qt::darkBlue);
+    QSystemTrayIcon tray{QIcon(face)};
+    tray.setContextMenu(&menu);
+    tray.show();
+#else
     clock.setWindowTitle(QStringLiteral("Qt minimum"));
+#endif
     clock.setFixedSize(200, 290);
     clock.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont font = clock.font();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark of the built program beside peer clocks (xclock, KTimer, GNOME
-# Clocks) and the least Qt clock under Xvfb + openbox: start-up to the mapped window, CPU, memory
-# and context switches while showing; then this program's firing latency and
-# ring cadence. Usage: bench/run_clock_bench.sh [RUN_DIR]  (see bench/README.md)
+# Clocks) and the least Qt clocks, with and without a tray icon, under Xvfb +
+# openbox: start-up to the mapped window, CPU, memory and context switches
+# while showing; then this program's firing latency and ring cadence.
+# Usage: bench/run_clock_bench.sh [RUN_DIR]  (see bench/README.md)
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -13,7 +14,7 @@ RUNS=${BENCH_RUNS:-7}
 WARMUP=${BENCH_WARMUP:-1}
 SETTLE=${BENCH_SETTLE:-2}
 MAP_TIMEOUT=${BENCH_MAP_TIMEOUT:-60}
-PEERS=${BENCH_PEERS-xclock ktimer clocks qtmin}
+PEERS=${BENCH_PEERS-xclock ktimer clocks qtmin qttray}
 ALARMS=${BENCH_ALARMS:-9}
 ALARM_AHEAD=${BENCH_ALARM_AHEAD:-3}
 CADENCE_SECONDS=${BENCH_RING_SECONDS:-60}
@@ -33,7 +34,7 @@ for v in WARMUP ALARMS; do
     [[ ${!v} =~ ^[0-9]+$ ]] || fail "$v must be an integer"
 done
 for p in $PEERS; do
-    [[ -n ${P_PKG[$p]:-} ]] || fail "unknown peer $p (known: xclock ktimer clocks qtmin)"
+    [[ -n ${P_PKG[$p]:-} ]] || fail "unknown peer $p (known: xclock ktimer clocks qtmin qttray)"
 done
 
 need_packages xvfb xauth openbox x11-utils libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils \
@@ -43,9 +44,10 @@ declare -A SKIP
 for p in $PEERS; do
     need_packages "${P_PKG[$p]}" || SKIP[$p]="package ${P_PKG[$p]} could not be installed"
 done
-if [[ " $PEERS " == *" qtmin "* && -z ${SKIP[qtmin]:-} ]]; then
-    build_qt_minimum 2>>"$WORK/program.log" || SKIP[qtmin]="qt_minimum.cpp did not build"
-fi
+for p in $PEERS; do
+    [[ -z ${P_BUILD[$p]+set} || -n ${SKIP[$p]:-} ]] ||
+        build_qt_minimum "$p" 2>>"$WORK/program.log" || SKIP[$p]="qt_minimum.cpp did not build"
+done
 
 build_mapwait
 start_display 1280x1024
