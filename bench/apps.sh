@@ -120,18 +120,22 @@ proc_tree() {
     }'
 }
 
-# Per process "P pid ticks threads rss hwm name", per thread
+# Per process "P pid ticks threads rss hwm pss uss name", per thread
 # "T pid tid voluntary involuntary": threads are matched between two samples,
-# so one that ends between them doesn't make the sums go down.
+# so one that ends between them doesn't make the sums go down. PSS shares
+# each mapped page among the processes that map it; USS (private clean and
+# dirty) is what ending the process would free.
 proc_sample() {
     local p st
     for p in "$@"; do
         st=$(cat "/proc/$p/stat" 2>/dev/null) || continue
         awk -v pid="$p" -v st="$st" '
             /^Threads:/ { th = $2 } /^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
+            /^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { uss += $2 }
             END { rest = substr(st, index(st, ") ") + 2); split(rest, f, " ")
                   n = substr(st, index(st, "(") + 1); sub(/\).*/, "", n); gsub(/ /, "_", n)
-                  print "P", pid, f[12] + f[13], th + 0, rss + 0, hwm + 0, n }' "/proc/$p/status" 2>/dev/null
+                  print "P", pid, f[12] + f[13], th + 0, rss + 0, hwm + 0, pss + 0, uss + 0, n
+            }' "/proc/$p/status" "/proc/$p/smaps_rollup" 2>/dev/null
         # grep goes on past threads that end meanwhile. The run time in ns
         # comes from the scheduler, exact where utime+stime count 10 ms ticks.
         grep -H -E '^(non)?voluntary_ctxt_switches:' /proc/"$p"/task/*/status 2>/dev/null |
@@ -207,13 +211,13 @@ measure_app() {
     stop_app
     # Processes and threads new at the end count whole; ended ones are named.
     awk -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" '
-        NR == FNR { if ($1 == "P") { c[$2] = $3; nm0[$2] = $7 }
+        NR == FNR { if ($1 == "P") { c[$2] = $3; nm0[$2] = $9 }
                     else if ($1 == "R") r[$2 " " $3] = $4
                     else { v[$2 " " $3] = $4; i[$2 " " $3] = $5 }
                     next }
         $1 == "R" { run += $4 - r[$2 " " $3] }
         $1 == "P" { seen[$2] = 1; cpu += $3 - c[$2]; thr += $4; rss += $5; hwm += $6
-                    names = names (names ? "+" : "") $7 }
+                    pss += $7; uss += $8; names = names (names ? "+" : "") $9 }
         $1 == "T" { k = $2 " " $3; tseen[k] = 1; vol += $4 - v[k]; inv += $5 - i[k] }
         END { gone = ""; lost = 0
               for (p in nm0) if (!(p in seen)) gone = gone (gone ? "+" : "") nm0[p]
@@ -221,7 +225,8 @@ measure_app() {
               el = (t1 - t0) / 1e9
               print "elapsed", el; print "cpu", cpu / hz; print "run", run / 1e9; print "ctx", (vol + inv) / el
               print "vol", vol / el; print "inv", inv / el
-              print "threads", thr; print "rss", rss; print "hwm", hwm; print "procs", names
+              print "threads", thr; print "rss", rss; print "hwm", hwm
+              print "pss", pss; print "uss", uss; print "procs", names
               if (gone != "") print "gone", gone
               if (lost) print "lost_threads", lost }' "$WORK/s0.$key" "$WORK/s1.$key" >>"$out"
 }

@@ -29,6 +29,16 @@ function ratio(label, field,    i, s, a, b) {
     }
     print s
 }
+# Each program's figure divided by that of the peer with key b.
+function ratio_to(label, field, b,    i, s, x) {
+    if (!has(b) || val(b, field) + 0 <= 0) return
+    s = sprintf("%-40s", label)
+    for (i = 1; i <= n; i++) {
+        x = has(key[i]) && ((cd "." key[i], field) in v) ? sprintf("%.2fx", val(key[i], field) / val(b, field)) : "-"
+        s = s sprintf(" %-14s", x)
+    }
+    print s
+}
 function target(label, value, limit, ok) {
     printf "%-40s %-14s %-14s %s\n", label, value, limit, ok ? "PASS" : "MISS"
 }
@@ -81,6 +91,8 @@ END {
         row("  involuntary per second", "%.2f", "inv", "")
         row("VmRSS at end, sum over processes", "%d", "rss", " kB")
         row("VmHWM at end, sum over processes", "%d", "hwm", " kB")
+        row("PSS at end, sum over processes", "%d", "pss", " kB")
+        row("USS at end, sum over processes", "%d", "uss", " kB")
         row("threads at end", "%d", "threads", "")
         row("processes counted", "%s", "procs", "")
         row("tray items at the watcher at end", "%d", "tray_items", "")
@@ -90,6 +102,9 @@ END {
         ratio("zvonibor / peer: context switches", "ctx")
         ratio("zvonibor / peer: VmRSS", "rss")
         ratio("zvonibor / peer: VmHWM", "hwm")
+        ratio("zvonibor / peer: PSS", "pss")
+        ratio("zvonibor / peer: USS", "uss")
+        ratio_to("start-up / tray floor's", "map_med", "qttray")
         for (i = 1; i <= n; i++) {
             if (!has(key[i])) printf "%-40s %s\n", lab[i] ":", val(key[i], "status")
             if ((cd "." key[i], "note") in v) printf "%s: %s\n", lab[i], val(key[i], "note")
