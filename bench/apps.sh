@@ -184,7 +184,8 @@ measure_app() {
         echo "map_max $(sort -n "$WORK/map_ms.$key" | tail -n1)"
         echo "shown_med $(median <"$WORK/shown_ms.$key")"
         echo "runs $(tr '\n' ' ' <"$WORK/map_ms.$key")"
-        cat "$out.tmp" 2>/dev/null
+        # The warm-up start, when there was one.
+        [ ! -e "$out.tmp" ] || cat "$out.tmp"
     } >"$out"
     rm -f "$out.tmp"
 
