@@ -63,20 +63,25 @@ int titleBarWidth(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
 }
 
-// Qt widens a box for its title by too little for those title bars, each
-// time it sizes the box; the extra width leaves the text's lines as they are.
+// Qt widens a box for its title by too little for those title bars, as it
+// shows the box; the extra width leaves the text's lines as they are.
 class Box : public QMessageBox {
 protected:
     bool event(QEvent* event) override
     {
+        // Sized and placed as it is shown, the box keeps its size: Qt would
+        // size it again once on the screen, narrower and wider, and that
+        // could place it anew where the window manager had not yet said it
+        // was.
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            return true;
         const bool handled = QMessageBox::event(event);
-        if (event->type() != QEvent::Show && event->type() != QEvent::LayoutRequest)
+        if (event->type() != QEvent::Show)
             return handled;
         const int missing = titleBarWidth(windowTitle()) - width();
         if (missing > 0) {
             // Qt has centred the narrower box as it showed it.
-            if (event->type() == QEvent::Show)
-                move(x() - missing / 2, y());
+            move(x() - missing / 2, y());
             setFixedWidth(width() + missing);
         }
         return handled;
