@@ -99,6 +99,10 @@ start_display() {
     export DISPLAY XAUTHORITY=$WORK/client.auth
     xauth -q add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
     unset WAYLAND_DISPLAY
+    # The first client was seen, now and then, failing to open a display
+    # that Xvfb had just announced: the clients that follow wait for one
+    # that connects.
+    wait_for xdpyinfo >/dev/null 2>&1 || fail "the display $DISPLAY takes no clients"
 }
 
 start_window_manager() {
