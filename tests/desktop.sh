@@ -90,7 +90,7 @@ start_display() {
     touch "$WORK/server.auth" "$WORK/client.auth"
     # The server takes every cookie of its file, whatever its display.
     xauth -q -f "$WORK/server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -auth "$WORK/server.auth" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset -auth "$WORK/server.auth" \
         3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     PIDS+=("$!")
     # The number comes once the server takes connections.
@@ -101,7 +101,8 @@ start_display() {
     unset WAYLAND_DISPLAY
     # The first client was seen, now and then, failing to open a display
     # that Xvfb had just announced: the clients that follow wait for one
-    # that connects.
+    # that connects. Without -noreset, that one leaving would reset the
+    # server, turning away whoever connects then.
     wait_for xdpyinfo >/dev/null 2>&1 || fail "the display $DISPLAY takes no clients"
 }
 
