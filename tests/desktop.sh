@@ -10,10 +10,11 @@
 #   forget PID...             no longer stops them at exit
 #   start_display [SIZE]      Xvfb at DISPLAY, 1024x768 unless given
 #   start_window_manager      openbox
+#   start_desktop             both: the display and its window manager
 #   start_tray                trayer, an X11 tray in the bottom-left corner, at TRAYER
 #   start_session_bus         dbus-daemon at DBUS_SESSION_BUS_ADDRESS
 #   stop_session_bus          ends it and its panel
-#   start_accessibility_bus   AT-SPI's bus beside the session bus, for screen readers
+#   start_accessibility_bus   AT-SPI's bus beside the session bus (started if none), for screen readers
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG      its host, once registered
@@ -111,6 +112,10 @@ start_window_manager() {
     PIDS+=("$!")
     wait_for window_manager_running || fail "openbox did not start"
 }
+start_desktop() {
+    start_display
+    start_window_manager
+}
 window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
@@ -141,6 +146,7 @@ stop_session_bus() {
 }
 
 start_accessibility_bus() {
+    [ -n "$BUS_PID" ] || start_session_bus
     /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
     PIDS+=($!)
     wait_for accessibility_bus || fail "the accessibility bus did not start"

@@ -11,9 +11,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
-start_display
-start_window_manager
-start_session_bus
+start_desktop
 start_accessibility_bus
 start_sound_server
 start_recording "$WORK/rings.raw"

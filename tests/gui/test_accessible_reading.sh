@@ -7,9 +7,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
-start_display
-start_window_manager
-start_session_bus
+start_desktop
 start_accessibility_bus
 start_program "$BIN"
 

@@ -9,8 +9,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
-start_display
-start_window_manager
+start_desktop
 start_session_bus
 start_panel_watcher
 start_panel_host "$WORK/host.log"

@@ -11,8 +11,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
-start_display
-start_window_manager
+start_desktop
 start_session_bus
 no_host() { ! panel host-registered; }
 no_tip() { [ -z "$(panel tip)" ]; }

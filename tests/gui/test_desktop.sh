@@ -7,8 +7,7 @@
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/../desktop.sh"
-start_display
-start_window_manager
+start_desktop
 start_tray
 
 start_program "$BIN"

@@ -12,8 +12,7 @@
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/../desktop.sh"
-start_display
-start_window_manager
+start_desktop
 
 # The red or green panel at the clock's left end.
 panel_is() {

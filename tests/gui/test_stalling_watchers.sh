@@ -8,8 +8,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
-start_display
-start_window_manager
+start_desktop
 
 hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }

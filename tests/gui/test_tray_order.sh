@@ -8,8 +8,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
-start_display
-start_window_manager
+start_desktop
 
 hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 shown_to_host() { grep -q '^shown .*/StatusNotifierItem $' "$WORK/host.log" 2>/dev/null; }
