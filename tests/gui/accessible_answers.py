@@ -7,12 +7,15 @@
                                          window's objects (unless "windows")
                                          and the other windows shown, and
                                          adds the answers to FILE, as JSON
+  accessible_answers.py menu FILE READY  the same of the tray menu: touches
+                                         READY once listening, then waits
+                                         for an item of the menu to take the
+                                         focus
   accessible_answers.py compare A B      exit 1, listing the calls whose
                                          answers differ between A and B
 
 The table: each kind of object (the application, the main window, each kind
-of control, the about window, the question box, the tray menu when it is on
-the bus) and each interface Qt's bridge answers on it: Accessible, Component
+of control, the about window, the question box, the tray menu) and each interface Qt's bridge answers on it: Accessible, Component
 and Action on every object, Application on the application, Text and Value
 where the object has them; every method and property of each that only
 reads, with arguments in range, but Text.GetBoundedRanges, which the bridge
@@ -250,16 +253,13 @@ WINDOW_KINDS = {'Звонибор - О программе': 'about window', 'П�
 
 
 def shown_windows(app, main_window):
-    """The other windows on the screen, the tray menu among them when it is
-    on the bus, and the first object of each role in each, as (kind,
-    accessible, whether its places in its window are on the screen)."""
+    """The other windows on the screen and the first object of each role in
+    each, as (kind, accessible, whether its places in its window are on the
+    screen)."""
     for window in app:
         if window is None or window == main_window or not window.getState().contains(pyatspi.STATE_SHOWING):
             continue
-        if window.getRole() == pyatspi.ROLE_MENU:
-            kind = 'tray menu'
-        else:
-            kind = WINDOW_KINDS.get(window.name, '%s "%s"' % (window.getRoleName(), window.name))
+        kind = WINDOW_KINDS.get(window.name, '%s "%s"' % (window.getRoleName(), window.name))
         # The bridge measures places in a window or a dialog from its corner,
         # in anything else (Qt's message box, an alert) from the screen's,
         # where Qt sees the box now at the screen's corner, now where the
@@ -297,9 +297,29 @@ def main_objects(app, window):
     ]
 
 
-def read(file, windows_only):
-    """Adds to FILE the answers of the objects of the main window (unless
-    windows_only) and of the other windows on the screen."""
+def focused_menu_item(ready):
+    """The tray menu's item that takes the focus next. A popup menu is no
+    child of the application: a screen reader learns of it by the focus."""
+    item = []
+
+    def focused(event):
+        if event.source.getRole() == pyatspi.ROLE_MENU_ITEM and event.detail1:
+            item.append(event.source)
+            pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(focused, 'object:state-changed:focused')
+    GLib.timeout_add_seconds(10, pyatspi.Registry.stop)
+    open(ready, 'w').close()
+    pyatspi.Registry.start()
+    if not item:
+        fail('no item of the tray menu took the focus')
+    return item[0]
+
+
+def read(file, which, ready=None):
+    """Adds to FILE the answers of the objects of the main window and the
+    other windows on the screen ('all'), of the other windows only
+    ('windows'), or of the tray menu and an item of it ('menu')."""
     desktop = pyatspi.Registry.getDesktop(0)
     app = wait_for(lambda: next((a for a in desktop if a is not None and a.name == 'zvonibor'), None),
                    'the program is not on the accessibility bus')
@@ -308,7 +328,11 @@ def read(file, windows_only):
     if os.path.exists(file):
         with open(file) as answers:
             program.answers = json.load(answers)
-    found = ([] if windows_only else main_objects(app, window)) + list(shown_windows(app, window))
+    if which == 'menu':
+        item = focused_menu_item(ready)
+        found = [('tray menu', item.parent, True), ('tray menu: menu item', item, True)]
+    else:
+        found = ([] if which == 'windows' else main_objects(app, window)) + list(shown_windows(app, window))
     # The application has no place of its own: the point asked about is a button's.
     button = find(window, pyatspi.ROLE_PUSH_BUTTON).path
     for kind, acc, on_screen in found:
@@ -335,6 +359,8 @@ def compare(without_guard, with_guard):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'read':
-        read(sys.argv[2], sys.argv[3:] == ['windows'])
+        read(sys.argv[2], 'windows' if sys.argv[3:] == ['windows'] else 'all')
+    elif sys.argv[1] == 'menu':
+        read(sys.argv[2], 'menu', sys.argv[3])
     else:
         compare(sys.argv[2], sys.argv[3])

@@ -5,15 +5,15 @@
 # alarm armed, its about window open and the question of closing it asked;
 # accessible_answers.py sends the same table of calls to each kind of its
 # objects, every call answered within 2 s, and the answers of the two runs
-# must be the same. Each alarm comes on time.
+# must be the same. Each alarm comes on time. The tray is an X11 one, whose
+# menu is the program's own window and so on the accessibility bus.
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
 start_desktop
 start_accessibility_bus
-start_panel_watcher
-start_panel_host "$WORK/host.log"
+start_tray
 
 # Long enough for the table to be read before the alarm window changes
 # what the program shows.
@@ -31,21 +31,29 @@ note_alarm() {
 within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most && -d <= most) }'; }
 
 for guard in off on; do
-    : >"$WORK/host.log"
     ZVONIBOR_ACCESSIBILITY_GUARD=$guard start_program "$BIN"
-    wait_for grep -q '^shown ' "$WORK/host.log" || fail "guard $guard: the panel did not get the icon"
+    find_tray_icon
     choose_interval "$MAIN" $INTERVAL
     click "$MAIN" arm
     armed=$(now)
     note_alarm "$WORK/alarm-$guard" &
     ALARM_SEEN=$!
     PIDS+=("$ALARM_SEEN")
-    panel click "О программе"
+    answers=(/usr/bin/python3 "$HERE/accessible_answers.py" read "$WORK/answers-$guard.json")
+    # The menu's table: read once its first item has the focus.
+    rm -f "$WORK/listening"
+    /usr/bin/python3 "$HERE/accessible_answers.py" menu "$WORK/answers-$guard.json" "$WORK/listening" &
+    menu_table=$!
+    wait_for test -e "$WORK/listening" || fail "guard $guard: the menu's table did not start"
+    xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
+    wait_for tray_menu >/dev/null || fail "guard $guard: no tray menu"
+    xdotool key Down
+    wait "$menu_table" || fail "guard $guard: the table of the tray menu"
+    xdotool key Down Down Down Return
     about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
     [ -n "$about" ] || fail "guard $guard: no about window"
     # Placed by the window manager before its places are read.
     xdotool windowactivate --sync "$about"
-    answers=(/usr/bin/python3 "$HERE/accessible_answers.py" read "$WORK/answers-$guard.json")
     "${answers[@]}" || fail "guard $guard: the table"
     # The about window is modal: the question comes once it is closed.
     xdotool key Return
