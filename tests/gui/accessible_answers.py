@@ -15,11 +15,12 @@
                                          answers differ between A and B
 
 The table: each kind of object (the application, the main window, each kind
-of control, the about window, the question box, the tray menu) and each interface Qt's bridge answers on it: Accessible, Component
-and Action on every object, Application on the application, Text and Value
-where the object has them; every method and property of each that only
-reads, with arguments in range, but Text.GetBoundedRanges, which the bridge
-never answers (its reply cannot be sent). Calls that act or change text,
+of control, the about window, the question box, the tray menu) and each
+interface Qt's bridge answers on it: Accessible, Component and Action on
+every object, Application on the application, Text and Value where the
+object has them; every method and property of each that only reads, with
+arguments in range, but Text.GetBoundedRanges, which the bridge never
+answers (its reply cannot be sent). Calls that act or change text,
 values, selections or the focus are left out, as they would change what the
 later calls read; EditableText has only such calls.
 
