@@ -43,6 +43,28 @@ private slots:
         QCOMPARE(messageTooLongText(), QStringLiteral("Сообщение должно быть короче 45 символов!"));
     }
 
+    // The message is one line whatever breaks it holds: each is drawn as a
+    // space, as a screen reader reads it.
+    void messageOnOneLine_data()
+    {
+        QTest::addColumn<QChar>("lineBreak");
+        QTest::newRow("line feed") << QChar(u'\n');
+        QTest::newRow("line separator") << QChar(QChar::LineSeparator);
+        QTest::newRow("paragraph separator") << QChar(QChar::ParagraphSeparator);
+        QTest::newRow("next line") << QChar(0x85);
+    }
+    void messageOnOneLine()
+    {
+        QFETCH(QChar, lineBreak);
+        TForm2 window;
+        window.Label1->setText(QStringLiteral("Раз ") + lineBreak + QStringLiteral("Два"));
+        const QImage broken = window.Label1->grab().toImage();
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.Label1)->text(QAccessible::Name),
+            QStringLiteral("Раз  Два"));
+        window.Label1->setText(QStringLiteral("Раз  Два"));
+        QCOMPARE(broken, window.Label1->grab().toImage());
+    }
+
 #ifdef Q_OS_UNIX
     // The alarm window shows the message as typed: a picture it names is
     // never loaded, where a FIFO would hold the whole program.

@@ -32,28 +32,42 @@ protected:
         painter.setClipRect(rect());
         painter.setPen(palette().color(QPalette::WindowText));
         const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+        const QString caption = oneLine(text());
         // A wider text overflows on both sides evenly, then is clipped.
-        const int wide = std::max(width(), fontMetrics().horizontalAdvance(text()) + 2);
+        const int wide = std::max(width(), fontMetrics().horizontalAdvance(caption) + 2);
         const QRect line((width() - wide) / 2, 0, wide, height());
-        painter.drawText(line, flags, text());
+        painter.drawText(line, flags, caption);
+    }
+
+private:
+    // Qt breaks even a single line at line and paragraph separators; in
+    // this one-line label every line break is a space.
+    static QString oneLine(QString text)
+    {
+        static const QString breaks = QStringLiteral("\n\r\u0085\u2028\u2029");
+        for (QChar& c : text) {
+            if (breaks.contains(c))
+                c = u' ';
+        }
+        return text;
     }
 };
 
 MessageLabel::MessageLabel(const QString& text, QWidget* parent)
     : QLabel(parent)
 {
+    // Screen readers read the message as it is shown.
+    platform::provideAccessible<MessageLabel,
+        platform::TextInterface<MessageLabel, &MessageLabel::shownText>>();
     // The user's text as typed: markup in it is never read, nor anything it
     // names loaded.
     setTextFormat(Qt::PlainText);
     setText(text);
-    // Screen readers read the message as it is shown.
-    platform::provideAccessible<MessageLabel,
-        platform::TextInterface<MessageLabel, &MessageLabel::shownText>>();
 }
 
 QString MessageLabel::shownText() const
 {
-    const QString caption = text();
+    const QString caption = oneLine(text());
     QString shown;
     for (qsizetype i = 0; i < caption.size(); ++i) {
         if (caption[i] == u'&' && ++i == caption.size())
