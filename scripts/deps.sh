@@ -20,13 +20,16 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools libpulse-dev libg
 # pages as raw text, kchmviewer renders them), and the font with the widths
 # that the windows were laid out for.
 RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmviewer fonts-liberation2)
-# What the tests drive the real program with, Qt Multimedia for the sound
-# player that other systems use, which the tests build too, the formatter
-# whose version the format check follows, the font that the window tests
+# What the tests drive the real program with, the two sound servers of
+# Linux desktops (PulseAudio, and PipeWire with its PulseAudio server and
+# WirePlumber), Qt Multimedia for the sound player that other systems use,
+# which the tests build too, the formatter whose version the format check
+# follows, the font that the window tests
 # measure the windows with, and what the package test checks the package
 # with (lintian, appstreamcli, man).
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
-    pulseaudio pulseaudio-utils sox clang libclang-rt-14-dev desktop-file-utils qt6-translations-l10n
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox clang libclang-rt-14-dev
+    desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
     clang-format-14 fonts-liberation2 python3-gi lintian appstream man-db)
 

@@ -18,7 +18,8 @@
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG      its host, once registered
-#   start_sound_server [MS]   PulseAudio with the null sink "spk"
+#   start_sound_server [MS]   PulseAudio with the null sink "spk", or PipeWire
+#                             with its PulseAudio server (SOUND=pipewire)
 #   keep_sink_running SINK [PACAT OPTIONS...]
 #   start_recording FILE [SINK], stop_recording, ring_onsets
 #   start_program BIN [USER] [FOLDER]   the program, once its window shows
@@ -182,11 +183,24 @@ start_panel_host() {
 # The background processes here leave out fd 3: a test may write to a pipe
 # there whose reader waits for its end.
 
-# PulseAudio with a null sink "spk" at PULSE_SERVER, started again after a
-# stop; sets SOUND_SERVER to its pid. A silent stream keeps the sink's monitor
-# running in real time, asking for a latency of $1 ms (by default none: the
-# sink's own, the longest).
+# A sound server with a null sink "spk" at PULSE_SERVER, started again after
+# a stop; sets SOUND_SERVER to the pid of the server that clients talk to.
+# SOUND picks which: "pulseaudio" (the default) or "pipewire", PipeWire with
+# its PulseAudio server and WirePlumber, as Debian's desktops run it. A silent
+# stream keeps the sink's monitor running in real time, asking for a latency
+# of $1 ms (by default none: the sink's own, the longest).
 start_sound_server() {
+    case ${SOUND:-pulseaudio} in
+        pulseaudio) start_pulseaudio ;;
+        pipewire) start_pipewire ;;
+        *) fail "no sound server called $SOUND" ;;
+    esac
+    keep_sink_running spk ${1:+--latency-msec=$1}
+    # A fresh null sink holds its first stream back until its next wake-up,
+    # up to 2 s away; a moment of silence takes that wait here.
+    head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
+}
+start_pulseaudio() {
     pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
         --load="module-null-sink sink_name=spk" \
         --load="module-native-protocol-unix auth-anonymous=1" 2>>"$WORK/pulse.log" 3>&- \
@@ -194,10 +208,32 @@ start_sound_server() {
     wait_for pactl info >/dev/null 2>&1 || fail "pulseaudio does not answer"
     SOUND_SERVER=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
     PIDS+=("$SOUND_SERVER")
-    keep_sink_running spk ${1:+--latency-msec=$1}
-    # A fresh null sink holds its first stream back until its next wake-up,
-    # up to 2 s away; a moment of silence takes that wait here.
-    head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
+}
+# PipeWire and WirePlumber stay when the PulseAudio server stops. They get a
+# session bus of their own, which WirePlumber can't do without, so that the
+# program's is the test's.
+PIPEWIRE=''
+start_pipewire() {
+    if [ -z "$PIPEWIRE" ]; then
+        local address=$WORK/pipewire-bus.address
+        dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
+        PIDS+=("$!")
+        wait_for test -s "$address" || fail "PipeWire's session bus did not start"
+        PIPEWIRE_BUS=$(head -n1 "$address")
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
+        PIPEWIRE=$!
+        PIDS+=("$PIPEWIRE")
+        wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "pipewire did not start"
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
+        PIDS+=("$!")
+    fi
+    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
+    SOUND_SERVER=$!
+    PIDS+=("$SOUND_SERVER")
+    wait_for pactl info >/dev/null 2>&1 || fail "pipewire-pulse does not answer"
+    pactl load-module module-null-sink sink_name=spk >/dev/null || fail "no null sink on PipeWire"
+    # WirePlumber would pick its own default once it sees the sink.
+    pactl set-default-sink spk
 }
 keep_sink_running() {
     pacat -p --raw -d "$@" </dev/zero 2>>"$WORK/streams.log" 3>&- &

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real sound player through PulseAudio null sinks: every shipped sound is
+# The real sound player through null sinks of PulseAudio, or of PipeWire's
+# PulseAudio server with SOUND=pipewire: every shipped sound is
 # heard whole, a second request restarts the sound from its beginning, a
 # request for another sound cuts off the one in progress, and the player keeps
 # sounding when its output goes away, when the sound server starts after it,
@@ -15,7 +16,9 @@ set -euo pipefail
 RUN_DIR=$(cd "$(dirname "$1")" && pwd)
 WAV=$RUN_DIR/wav
 PROBE=${SOUND_PROBE:-$RUN_DIR/../tests/sound_probe}
-for tool in pulseaudio pactl pacat parec sox soxi setpriv; do
+SERVER_TOOLS=(pulseaudio)
+[ "${SOUND:-}" != pipewire ] || SERVER_TOOLS=(pipewire pipewire-pulse wireplumber dbus-daemon)
+for tool in "${SERVER_TOOLS[@]}" pactl pacat parec sox soxi setpriv; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -x "$PROBE" ] || { echo "FAIL: no sound probe at $PROBE"; exit 1; }
@@ -217,9 +220,13 @@ end_probe "after the files that cannot be played"
 echo "ok: no file held the player up, and each ring of one that cannot be played sounded the tone"
 
 start_probe
-# A tone in every channel; at 40 Hz, a 10 Hz square wave.
+# A tone in every channel; at a low rate, a 10 Hz square wave. PipeWire plays
+# nothing of a stream below about 190 Hz (48 kHz over its resampler's largest
+# ratio: 40 and 100 Hz were silent, 200 Hz heard).
+low=40
+[ "${SOUND:-}" != pipewire ] || low=200
 for format in "in 7 channels:-c 7:sine 440" "in 8 channels:-c 8:sine 440" "in 16 channels:-c 16:sine 440" \
-    "in 32 channels:-c 32:sine 440" "at 40 Hz:-r 40:square 10"; do
+    "in 32 channels:-c 32:sine 440" "at $low Hz:-r $low:square 10"; do
     IFS=: read -r name options wave <<<"$format"
     echo "--- a sound $name is heard"
     # shellcheck disable=SC2086
@@ -278,7 +285,9 @@ echo "--- with the sink at its own latency, a sound cut off is silent within 50 
 # before or after it is heard, nothing of it may come later than 50 ms after
 # the request that cuts it off. That request is for silence, or, once the
 # sound is heard, for 0.3 s of silence and then the tone, which must come on
-# time: the sink may not fall back to its own latency in between.
+# time: the sink may not fall back to its own latency in between. PipeWire's
+# sinks have no latency of their own to fall back to: they run at the graph's
+# period (pactl shows 0 ms), and the same cuts are measured at that.
 sink_latency_ms() {
     pactl list sinks | awk '$1 == "Name:" { spk = $2 == "spk" } spk && $1 == "Latency:" { print int($5 / 1000) }'
 }
@@ -291,8 +300,10 @@ sox -n -r 44100 -c 1 -b 16 "$LONG" synth 4 sine 500 vol 0.5
 sox -n -r 44100 -c 1 -b 16 "$SILENT" trim 0 1
 sox "$TONE" "$LATE_TONE" pad 0.3 0
 for cut in 0.1 0.3 0.6 heard; do
-    for _ in $(seq 100); do [ "$(sink_latency_ms)" -ge 1000 ] && break; sleep 0.1; done
-    [ "$(sink_latency_ms)" -ge 1000 ] || fail "the sink is not at its own latency: $(sink_latency_ms) ms"
+    if [ "${SOUND:-}" != pipewire ]; then
+        for _ in $(seq 100); do [ "$(sink_latency_ms)" -ge 1000 ] && break; sleep 0.1; done
+        [ "$(sink_latency_ms)" -ge 1000 ] || fail "the sink is not at its own latency: $(sink_latency_ms) ms"
+    fi
     REC=$WORK/cut.raw
     "$PROBE" record spk "$REC" >"$REC.arrivals" 2>>"$WORK/streams.log" 3>&- &
     RECORDER=$!
