@@ -4,6 +4,7 @@
 #include "alarm/RxClock.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
+#include "platform/desktop/Files.h"
 #include "platform/desktop/Sound.h"
 #include "platform/toolkit/MessageBox.h"
 
@@ -13,7 +14,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -84,6 +88,55 @@ struct RecordingPlayer : platform::SoundPlayer {
 };
 
 // A fresh working directory with a wav folder, for the time of a test.
+// A file system that answers no look-up until released, as a hung network
+// mount does; then the real one answers.
+class HungFileSystem {
+public:
+    HungFileSystem()
+    {
+        platform::installFileLookUp([state = state_](const QString& path) {
+            std::unique_lock lock(state->mutex);
+            ++state->looks;
+            state->changed.wait(lock, [&] { return state->released; });
+            const bool found = platform::fileExists(path);
+            ++state->answered;
+            state->changed.notify_all();
+            return found;
+        });
+    }
+    // Returns once a new look gets an answer again.
+    ~HungFileSystem()
+    {
+        release();
+        platform::installFileLookUp({});
+        while (platform::lookUpFile(QString()) == platform::FileLook::NoAnswer)
+            std::this_thread::yield();
+    }
+    // Returns once every look waiting has its answer.
+    void release()
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+        state_->changed.wait(lock, [&] { return state_->answered == state_->looks; });
+    }
+    int looks() const
+    {
+        const std::lock_guard lock(state_->mutex);
+        return state_->looks;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        int looks = 0;
+        int answered = 0;
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 struct RunFolder {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();

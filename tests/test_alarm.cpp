@@ -84,6 +84,7 @@ private slots:
     void switchedOffAtEachPointOfARing_data();
     void switchedOffAtEachPointOfARing();
     void soundFileGoneWhileRinging();
+    void soundFileSystemNotAnswering();
     void rearming_data();
     void rearming();
 
@@ -324,6 +325,38 @@ void TestAlarm::soundFileGoneWhileRinging()
     QCOMPARE(run.rings.size(), 2);
     QCOMPARE(run.failures.size(), 2);
     QVERIFY(run.ringing());
+}
+
+// The sound's file system does not answer (a hung network mount): arming
+// goes on, and each ring waits for it no longer than the bound, once, then
+// not at all while that look still waits; it sounds the tone and reports
+// nothing. Once the file system answers, the file rings again.
+void TestAlarm::soundFileSystemNotAnswering()
+{
+    AlarmRun& run = *run_;
+    const QString sound = SignalFilePath(QStringLiteral("Alarm 1"));
+    std::optional<HungFileSystem> hung{std::in_place};
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(Alarm::refusal(AlarmRun::actions(true, false)), std::nullopt);
+    run.fireAlarm();
+    QVERIFY2(
+        took.elapsed() < platform::kFileLookBound.count() + 150, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(run.rings, QStringList{QString()});
+    QVERIFY(run.failures.isEmpty());
+    QVERIFY(run.ringing());
+
+    took.restart();
+    emit run.alarm.Timer1->OnTimer();
+    emit run.alarm.Timer1->OnTimer();
+    QVERIFY2(took.elapsed() < 50, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(run.rings, QStringList(3, QString()));
+    QCOMPARE(hung->looks(), 1);
+
+    hung.reset();
+    emit run.alarm.Timer1->OnTimer();
+    QCOMPARE(run.rings.last(), sound);
+    QVERIFY(run.failures.isEmpty());
 }
 
 // Arming again, as a key on the ticked arm box does: the new target and

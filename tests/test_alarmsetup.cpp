@@ -66,6 +66,7 @@ private slots:
     void soundListCompletesTypedText();
     void previewPlaysOrReports_data();
     void previewPlaysOrReports();
+    void previewOfFileSystemNotAnswering();
     void messageEntry_data();
     void messageEntry();
     void messageButtonsFollowMessageBox();
@@ -272,6 +273,23 @@ void TestAlarmSetup::previewPlaysOrReports()
     }
     QVERIFY(!Form1->alarm().Timer1->Enabled());
     QCOMPARE(Form1->alarm().RingDelay(), 2);
+}
+
+// A sound on a file system that does not answer (a hung network mount): the
+// preview waits for it no longer than the bound, then plays nothing and
+// reports nothing, as for any file that cannot be played.
+void TestAlarmSetup::previewOfFileSystemNotAnswering()
+{
+    HungFileSystem hung;
+    BoxScript boxes;
+    Form1->ComboBox1->setCurrentText(QStringLiteral("Alarm 1"));
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QVERIFY2(
+        took.elapsed() < platform::kFileLookBound.count() + 150, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(program_->player.played.isEmpty());
+    QVERIFY(boxes.asked.isEmpty());
 }
 
 void TestAlarmSetup::messageEntry_data()

@@ -31,7 +31,9 @@ std::optional<QString> Alarm::refusal(const AlarmActions& actions)
 {
     if (!actions.ring && !actions.message)
         return QStringLiteral("Необходимо указать ДЕЙСТВИЕ");
-    if (!platform::fileExists(actions.soundPath))
+    // A file system that does not answer may be back by the time it rings;
+    // if not, the ring sounds the tone.
+    if (platform::lookUpFile(actions.soundPath) == platform::FileLook::Missing)
         return missingSoundText(actions.soundPath);
     return std::nullopt;
 }
@@ -79,24 +81,30 @@ void Alarm::fire()
 
 void Alarm::Timer1Timer()
 {
-    if (!ringFileFound())
+    const std::optional<QString> path = ringPath();
+    if (!path)
         return;
-    emit ring(actions_.soundPath);
+    emit ring(*path);
     // A disarm waiting in the queue takes effect before the decision below.
     platform::Application::processMessages();
     if (!RingArmed())
         Timer1->setEnabled(false);
 }
 
-bool Alarm::ringFileFound()
+std::optional<QString> Alarm::ringPath()
 {
-    if (platform::fileExists(actions_.soundPath))
-        return true;
+    switch (platform::lookUpFile(actions_.soundPath)) {
+    case platform::FileLook::Found: return actions_.soundPath;
+    case platform::FileLook::NoAnswer:
+        // The player would wait for that file system as well.
+        return QString();
+    case platform::FileLook::Missing: break;
+    }
     // A ring that falls due while an earlier ring's error is shown reports
     // nothing, so error boxes never pile up.
     if (!ringErrorOpen_) {
         const QScopedValueRollback<bool> open(ringErrorOpen_, true);
         emit ringFailed(missingSoundText(actions_.soundPath));
     }
-    return false;
+    return std::nullopt;
 }

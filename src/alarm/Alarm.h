@@ -66,7 +66,8 @@ signals:
     // an empty text.
     void armedChanged(bool armed, const QString& alarmText);
     void fired();
-    // Play this file now, cutting off any sound still playing.
+    // Play this file now, cutting off any sound still playing; an empty
+    // path when the file system did not answer in time: the tone.
     void ring(const QString& path);
     // A ring found no file to play; never a second one while the first is
     // still being shown.
@@ -74,7 +75,9 @@ signals:
     void showMessage();
 
 private:
-    bool ringFileFound();
+    // The path to ring with: the file's, empty when its file system did
+    // not answer; nothing when the file is not there.
+    std::optional<QString> ringPath();
 
     TRxClock* const clock_;
     AlarmActions actions_;

@@ -42,10 +42,16 @@ void TForm1::CheckBox2KeyDown()
 void TForm1::Button1Click()
 {
     const QString path = SignalFilePath(ComboBox1->currentText());
-    if (platform::fileExists(path))
+    switch (platform::lookUpFile(path)) {
+    case platform::FileLook::Found:
         platform::soundPlayer().playAsync(path, platform::IfUnplayable::Silence);
-    else
-        platform::errorBox(missingSoundText(path));
+        break;
+    case platform::FileLook::Missing: platform::errorBox(missingSoundText(path)); break;
+    case platform::FileLook::NoAnswer:
+        // Silent, as for any file that cannot be played; the player is not
+        // left waiting on it.
+        break;
+    }
 }
 
 void TForm1::TrackBar1Change()

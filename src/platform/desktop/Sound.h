@@ -11,7 +11,9 @@ enum class IfUnplayable { Silence, PlayTone };
 
 // Asynchronous playback of a WAV file: returns at once; a new request cuts off
 // any sound in progress and starts the new one from its beginning; nothing
-// else stops a sound early; failures are silent. Used from the UI thread only.
+// else stops a sound early; failures are silent. An empty path names no file:
+// the tone, if asked for, is played without looking for one. Used from the UI
+// thread only.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
