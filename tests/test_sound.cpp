@@ -433,6 +433,9 @@ void TestSound::waveSound_data()
     QTest::newRow("other chunks first")
         << riff(chunk("JUNK", "abc") + pcm16 + chunk("fact", "wxyz") + chunk("data", sound)) << true << 1
         << 44100 << 200ll;
+    QTest::newRow("names in a LIST chunk") << riff(
+        pcm16 + chunk("LIST", "INFO" + chunk("INAM", "Alarm") + chunk("ISFT", "sox")) + chunk("data", sound))
+                                           << true << 1 << 44100 << 200ll;
     QTest::newRow("part of a frame at the end")
         << riff(chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", QByteArray(10, 'x'))) << true << 2
         << 44100 << 2ll;
@@ -459,6 +462,11 @@ void TestSound::waveSound_data()
     for (int i = 0; i < 100'000; ++i)
         manyChunks += chunk("abcd", {});
     refused("100,000 empty chunks first", riff(manyChunks + pcm16 + chunk("data", sound)));
+    // An entry larger than its LIST chunk would keep libsndfile going round
+    // for ever.
+    QByteArray tooLarge = chunk("LIST", "INFO" + chunk("abcd", "sox"));
+    qToLittleEndian(quint32(0xfffffff7), tooLarge.data() + 16);
+    refused("LIST entry larger than the chunk", riff(pcm16 + tooLarge + chunk("data", sound)));
     refused("no sound data", riff(pcm16));
     refused("no sound in it", riff(pcm16 + chunk("data", {})));
     refused("format cut short", riff(pcm16).chopped(2));

@@ -1,5 +1,7 @@
 #include "platform/desktop/sound/WaveDecoder.h"
 
+#include <QtEndian>
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,60 @@ bool isWave(int format)
     case SF_FORMAT_RF64: return true;
     }
     return false;
+}
+
+quint32 number(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// Whether each entry of the LIST chunk whose body starts at `from`, `size`
+// bytes long, stays within it, read as libsndfile reads them: a marker, then,
+// but for the markers INFO and adtl, a size and that many bytes.
+bool entriesFit(QIODevice& file, qint64 from, qint64 size, const std::atomic_bool& stop)
+{
+    const qint64 end = qMin(from + size, file.size());
+    if (size <= 8 || !file.seek(from))
+        return true;
+    for (qint64 at = from; at < end && !stop;) {
+        const QByteArray marker = file.read(4);
+        at += 4;
+        if (marker.size() < 4 || marker == "data" || number(marker, 0) == 0)
+            return true;
+        if (marker == "INFO" || marker == "adtl")
+            continue;
+        const QByteArray header = file.read(4);
+        if (header.size() < 4)
+            return true;
+        const qint64 body = number(header, 0) + (number(header, 0) & 1);
+        at += 4 + body;
+        if (at > end || !file.seek(at))
+            return false;
+    }
+    return !stop;
+}
+
+// libsndfile 1.2.0 (Debian 12's) loops for ever over a LIST chunk with an
+// entry larger than the chunk (the sum of their sizes wraps around), so the
+// LIST chunks before the sound are checked first, walking the chunks as the
+// program's own reader did. Anything else is left to libsndfile.
+bool listsFit(QIODevice& file, const std::atomic_bool& stop)
+{
+    constexpr int kMaxChunks = 64;
+    const QByteArray riff = file.read(12);
+    if (riff.size() < 12 || riff.mid(8) != "WAVE")
+        return true;
+    qint64 at = 12;
+    for (int chunks = 0; chunks < kMaxChunks && !stop && file.seek(at); ++chunks) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8 || header.startsWith("data"))
+            return true;
+        const qint64 size = number(header, 4);
+        if (header.startsWith("LIST") && !entriesFit(file, at + 8, size, stop))
+            return false;
+        at += 8 + size + (size & 1);
+    }
+    return !stop;
 }
 
 } // namespace
@@ -35,6 +91,8 @@ WaveDecoder::~WaveDecoder()
 std::unique_ptr<WaveDecoder> WaveDecoder::open(std::unique_ptr<QIODevice> file, const std::atomic_bool& stop)
 {
     static SF_VIRTUAL_IO io{length, seek, readBytes, writeBytes, tell};
+    if (!listsFit(*file, stop) || !file->seek(0))
+        return nullptr;
     std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(std::move(file), stop));
     decoder->sound_ = sf_open_virtual(&io, SFM_READ, &decoder->info_, decoder.get());
     const SF_INFO& info = decoder->info_;
