@@ -1,6 +1,7 @@
 #include "platform/desktop/Files.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/WaveFile.h"
+#include "platform/desktop/sound/WaveDecoder.h"
 #include "platform/toolkit/RepeatTimer.h"
 
 #include <QBuffer>
@@ -13,10 +14,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include <sys/stat.h>
 
 using platform::RepeatTimer;
+using platform::WaveDecoder;
 
 namespace {
 
@@ -84,12 +87,14 @@ QByteArray format(quint16 tag, quint16 channels, quint32 rate, quint16 bits, con
     return body + extra;
 }
 
+// The extensible form's tail: its size, then the sub-format's GUID at 8, the
+// encoding's tag followed by the rest that every WAVE sub-format shares.
 QByteArray extensible(quint16 subformat)
 {
-    QByteArray extra(24, '\0');
+    QByteArray extra(10, '\0');
     qToLittleEndian(quint16(22), extra.data());
     qToLittleEndian(subformat, extra.data() + 8);
-    return extra;
+    return extra + QByteArray("\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 14);
 }
 
 QByteArray riff(const QByteArray& chunks)
@@ -97,6 +102,74 @@ QByteArray riff(const QByteArray& chunks)
     QByteArray bytes("RIFF\0\0\0\0WAVE", 12);
     qToLittleEndian(quint32(chunks.size() + 4), bytes.data() + 4);
     return bytes + chunks;
+}
+
+// The file's sound as the players decode it; nothing when they refuse it.
+const std::atomic_bool kNever{false};
+
+std::unique_ptr<WaveDecoder> decoded(const QByteArray& file, const std::atomic_bool& stop = kNever)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(file);
+    buffer->open(QIODevice::ReadOnly);
+    return WaveDecoder::open(std::move(buffer), stop);
+}
+
+// All of a decoded sound's samples, as many frames as it says it has.
+std::vector<float> samplesOf(WaveDecoder& sound)
+{
+    std::vector<float> samples(size_t((sound.frames() + 1) * sound.channels()));
+    const qint64 got = sound.read(samples.data(), sound.frames() + 1);
+    samples.resize(size_t(qMax<qint64>(got, 0) * sound.channels()));
+    return samples;
+}
+
+double rmsOf(const std::vector<float>& samples, size_t from, size_t to)
+{
+    double energy = 0;
+    for (size_t i = from; i < to; ++i)
+        energy += double(samples[i]) * samples[i];
+    return std::sqrt(energy / double(to - from));
+}
+
+// A second of a 440 Hz sine at half the full scale in every channel, written
+// by libsndfile in `encoding`.
+QByteArray sine(int encoding, int channels, int rate)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("sine")));
+    SF_INFO layout{0, rate, channels, encoding, 0, 0};
+    SNDFILE* out = sf_open(path.constData(), SFM_WRITE, &layout);
+    if (!out)
+        return {};
+    std::vector<float> samples(size_t(rate * channels));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.5 * std::sin(2 * M_PI * 440 * double(i / size_t(channels)) / rate));
+    sf_writef_float(out, samples.data(), rate);
+    sf_close(out);
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The sine as MPEG Layer III in a WAV file, as recorders make them; libsndfile
+// writes the stream only on its own.
+QByteArray mpegSine(int channels, int rate)
+{
+    const QByteArray stream = sine(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, channels, rate);
+    // MPEGLAYER3WAVEFORMAT: ID, flags, block size, frames per block, codec delay.
+    QByteArray mpeg(14, '\0');
+    qToLittleEndian(quint16(12), mpeg.data());
+    qToLittleEndian(quint16(1), mpeg.data() + 2);
+    qToLittleEndian(quint32(2), mpeg.data() + 4);
+    qToLittleEndian(quint16(417), mpeg.data() + 8);
+    qToLittleEndian(quint16(1), mpeg.data() + 10);
+    qToLittleEndian(quint16(1393), mpeg.data() + 12);
+    QByteArray frames(4, '\0');
+    qToLittleEndian(quint32(rate), frames.data());
+    return riff(chunk("fmt ", format(0x55, quint16(channels), quint32(rate), 0, mpeg)) + chunk("fact", frames)
+        + chunk("data", stream));
 }
 
 // Entries of every kind in `dir`: "Alarm 1.wav" a file, "Alarm 2.wav" a
@@ -141,6 +214,8 @@ private slots:
 
     void waveSound_data();
     void waveSound();
+    void everyEncoding_data();
+    void everyEncoding();
     void waveSoundGivesUpWhenStopped();
     void openSoundFile_data();
     void openSoundFile();
@@ -324,109 +399,173 @@ void TestSound::fileExists()
     QCOMPARE(found, exists);
 }
 
-Q_DECLARE_METATYPE(platform::WaveSound::Encoding)
-
-// What a player is told of a file: encoding, channels, rate, and where the
-// sound data lie; `playable` false when it must not be played at all.
+// What a player is told of a file: channels, rate and frames; `playable`
+// false when it must not be played at all. Every frame it tells of is read.
 void TestSound::waveSound_data()
 {
-    using E = platform::WaveSound::Encoding;
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("playable");
-    QTest::addColumn<E>("encoding");
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("rate");
-    QTest::addColumn<qint64>("offset");
-    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("frames");
     const QByteArray sound(400, '\x11');
     const QByteArray pcm16 = chunk("fmt ", format(1, 1, 44100, 16));
-    QTest::newRow("16-bit mono") << riff(pcm16 + chunk("data", sound)) << true << E::Signed16 << 1 << 44100
-                                 << 44ll << 400ll;
+    QTest::newRow("16-bit mono") << riff(pcm16 + chunk("data", sound)) << true << 1 << 44100 << 200ll;
     QTest::newRow("8-bit stereo") << riff(chunk("fmt ", format(1, 2, 8000, 8)) + chunk("data", sound)) << true
-                                  << E::Unsigned8 << 2 << 8000 << 44ll << 400ll;
+                                  << 2 << 8000 << 200ll;
     QTest::newRow("24-bit") << riff(chunk("fmt ", format(1, 1, 48000, 24)) + chunk("data", sound)) << true
-                            << E::Signed24 << 1 << 48000 << 44ll << 399ll;
+                            << 1 << 48000 << 133ll;
     QTest::newRow("32-bit") << riff(chunk("fmt ", format(1, 2, 48000, 32)) + chunk("data", sound)) << true
-                            << E::Signed32 << 2 << 48000 << 44ll << 400ll;
-    QTest::newRow("float") << riff(chunk("fmt ", format(3, 1, 22050, 32)) + chunk("data", sound)) << true
-                           << E::Float32 << 1 << 22050 << 44ll << 400ll;
-    QTest::newRow("A-law") << riff(chunk("fmt ", format(6, 1, 8000, 8)) + chunk("data", sound)) << true
-                           << E::ALaw << 1 << 8000 << 44ll << 400ll;
-    QTest::newRow("mu-law") << riff(chunk("fmt ", format(7, 1, 8000, 8)) + chunk("data", sound)) << true
-                            << E::MuLaw << 1 << 8000 << 44ll << 400ll;
+                            << 2 << 48000 << 50ll;
+    QTest::newRow("float") << riff(chunk("fmt ", format(3, 1, 22050, 32)) + chunk("data", sound)) << true << 1
+                           << 22050 << 100ll;
+    QTest::newRow("A-law") << riff(chunk("fmt ", format(6, 1, 8000, 8)) + chunk("data", sound)) << true << 1
+                           << 8000 << 400ll;
+    QTest::newRow("mu-law") << riff(chunk("fmt ", format(7, 1, 8000, 8)) + chunk("data", sound)) << true << 1
+                            << 8000 << 400ll;
     QTest::newRow("extensible, 16-bit")
         << riff(chunk("fmt ", format(0xFFFE, 2, 44100, 16, extensible(1))) + chunk("data", sound)) << true
-        << E::Signed16 << 2 << 44100 << 68ll << 400ll;
+        << 2 << 44100 << 100ll;
     QTest::newRow("extensible, float")
         << riff(chunk("fmt ", format(0xFFFE, 1, 44100, 32, extensible(3))) + chunk("data", sound)) << true
-        << E::Float32 << 1 << 44100 << 68ll << 400ll;
+        << 1 << 44100 << 100ll;
     // An odd-sized chunk before the sound is padded by a byte.
     QTest::newRow("other chunks first")
-        << riff(chunk("LIST", "abc") + pcm16 + chunk("fact", "wxyz") + chunk("data", sound)) << true
-        << E::Signed16 << 1 << 44100 << 68ll << 400ll;
+        << riff(chunk("JUNK", "abc") + pcm16 + chunk("fact", "wxyz") + chunk("data", sound)) << true << 1
+        << 44100 << 200ll;
+    QTest::newRow("names in a LIST chunk") << riff(
+        pcm16 + chunk("LIST", "INFO" + chunk("INAM", "Alarm") + chunk("ISFT", "sox")) + chunk("data", sound))
+                                           << true << 1 << 44100 << 200ll;
     QTest::newRow("part of a frame at the end")
-        << riff(chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", QByteArray(10, 'x'))) << true
-        << E::Signed16 << 2 << 44100 << 44ll << 8ll;
-    QTest::newRow("no sound in it") << riff(pcm16 + chunk("data", {})) << true << E::Signed16 << 1 << 44100
-                                    << 44ll << 0ll;
-    // Reading stops after 64 chunks without the sound: more than real files
-    // have, and a file of millions would take minutes.
-    QTest::newRow("62 empty chunks first") << riff(QByteArray(62 * 8, '\0') + pcm16 + chunk("data", sound))
-                                           << true << E::Signed16 << 1 << 44100 << 540ll << 400ll;
+        << riff(chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", QByteArray(10, 'x'))) << true << 2
+        << 44100 << 2ll;
+    // Copied in while it rings, or left by a recorder that stopped: what is
+    // there plays.
+    QTest::newRow("sound data cut short")
+        << riff(pcm16 + chunk("data", sound)).chopped(2) << true << 1 << 44100 << 199ll;
+    QTest::newRow("32 channels") << riff(chunk("fmt ", format(1, 32, 8000, 16)) + chunk("data", sound))
+                                 << true << 32 << 8000 << 6ll;
+    QTest::newRow("384 kHz") << riff(chunk("fmt ", format(1, 1, 384000, 16)) + chunk("data", sound)) << true
+                             << 1 << 384000 << 200ll;
+    QByteArray someChunks;
+    for (int i = 0; i < 100; ++i)
+        someChunks += chunk("abcd", {});
+    QTest::newRow("100 empty chunks first")
+        << riff(someChunks + pcm16 + chunk("data", sound)) << true << 1 << 44100 << 200ll;
 
     auto refused = [](const char* name, const QByteArray& file) {
-        QTest::newRow(name) << file << false << E::Signed16 << 0 << 0 << 0ll << 0ll;
+        QTest::newRow(name) << file << false << 0 << 0 << 0ll;
     };
-    refused("63 empty chunks first", riff(QByteArray(63 * 8, '\0') + pcm16 + chunk("data", sound)));
-    refused("sound data before the format", riff(chunk("data", sound) + pcm16));
+    // libsndfile looks for the sound among the first few thousand chunks
+    // only, which takes milliseconds.
+    QByteArray manyChunks;
+    for (int i = 0; i < 100'000; ++i)
+        manyChunks += chunk("abcd", {});
+    refused("100,000 empty chunks first", riff(manyChunks + pcm16 + chunk("data", sound)));
+    // An entry larger than its LIST chunk would keep libsndfile going round
+    // for ever.
+    QByteArray tooLarge = chunk("LIST", "INFO" + chunk("abcd", "sox"));
+    qToLittleEndian(quint32(0xfffffff7), tooLarge.data() + 16);
+    refused("LIST entry larger than the chunk", riff(pcm16 + tooLarge + chunk("data", sound)));
     refused("no sound data", riff(pcm16));
-    refused("sound data cut short", riff(pcm16 + chunk("data", sound)).chopped(1));
+    refused("no sound in it", riff(pcm16 + chunk("data", {})));
     refused("format cut short", riff(pcm16).chopped(2));
     refused("format chunk too small",
         riff(chunk("fmt ", format(1, 1, 44100, 16).left(14)) + chunk("data", sound)));
-    refused("MP3 inside", riff(chunk("fmt ", format(0x55, 1, 44100, 16)) + chunk("data", sound)));
-    refused("64-bit float", riff(chunk("fmt ", format(3, 1, 44100, 64)) + chunk("data", sound)));
-    refused("12-bit", riff(chunk("fmt ", format(1, 1, 44100, 12)) + chunk("data", sound)));
+    refused("unknown encoding", riff(chunk("fmt ", format(0x1234, 1, 44100, 16)) + chunk("data", sound)));
     refused("no channels", riff(chunk("fmt ", format(1, 0, 44100, 16)) + chunk("data", sound)));
+    // More than sound servers take.
+    refused("33 channels", riff(chunk("fmt ", format(1, 33, 8000, 16)) + chunk("data", sound)));
     refused("rate 0", riff(chunk("fmt ", format(1, 1, 0, 16)) + chunk("data", sound)));
-    refused("extensible, MP3",
-        riff(chunk("fmt ", format(0xFFFE, 1, 44100, 16, extensible(0x55))) + chunk("data", sound)));
+    refused("400 kHz", riff(chunk("fmt ", format(1, 1, 400000, 16)) + chunk("data", sound)));
     refused("not WAVE", QByteArray("RIFF\x10\0\0\0AVI ", 12) + pcm16);
     refused("RIFF alone", "RIFF");
     refused("empty", "");
+    // Sounds that libsndfile decodes, named .wav, in other containers.
+    refused("AIFF", sine(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000));
+    refused("FLAC", sine(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000));
+    refused("Sun AU", sine(SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, 8000));
+    refused("MPEG Layer III stream", sine(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 44100));
 }
 
 void TestSound::waveSound()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, playable);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sound.wav"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
-    out.close();
+    QVERIFY(!file.isNull());
 
-    const auto sound = platform::readWaveSound(path);
-    QCOMPARE(sound.has_value(), playable);
+    const auto sound = decoded(file);
+    QCOMPARE(bool(sound), playable);
     if (!sound)
         return;
-    QTEST(sound->encoding, "encoding");
-    QTEST(sound->channels, "channels");
-    QTEST(sound->rate, "rate");
-    QTEST(sound->dataOffset, "offset");
-    QTEST(sound->dataSize, "size");
+    QTEST(sound->channels(), "channels");
+    QTEST(sound->rate(), "rate");
+    QTEST(sound->frames(), "frames");
+    QCOMPARE(qint64(samplesOf(*sound).size()), sound->frames() * sound->channels());
+}
+
+// Every encoding libsndfile writes into WAV files, and MPEG Layer III: the
+// sine comes out at its rate and channel count, as loud as it went in.
+// Lossy encodings may round the sound up to whole blocks.
+void TestSound::everyEncoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    auto row = [](const char* name, int encoding, int channels, int rate) {
+        QTest::newRow(name) << sine(encoding, channels, rate) << channels << rate;
+    };
+    row("16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100);
+    row("unsigned 8-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, 22050);
+    row("24-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 48000);
+    row("32-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, 48000);
+    row("float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100);
+    row("64-bit float", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1, 44100);
+    row("A-law", SF_FORMAT_WAV | SF_FORMAT_ALAW, 1, 8000);
+    row("mu-law", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 8000);
+    row("IMA ADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 8000);
+    row("IMA ADPCM, stereo", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 22050);
+    row("Microsoft ADPCM", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, 11025);
+    row("GSM 6.10", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000);
+    row("extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 6, 48000);
+    row("RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 44100);
+    row("RF64, float", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 1, 44100);
+    QTest::newRow("MPEG Layer III") << mpegSine(1, 44100) << 1 << 44100;
+}
+
+void TestSound::everyEncoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QVERIFY(!file.isEmpty());
+
+    const auto sound = decoded(file);
+    QVERIFY(sound);
+    QCOMPARE(sound->channels(), channels);
+    QCOMPARE(sound->rate(), rate);
+    QVERIFY2(sound->frames() >= rate && sound->frames() < rate + rate / 10,
+        qPrintable(QString::number(sound->frames())));
+    const std::vector<float> samples = samplesOf(*sound);
+    QCOMPARE(qint64(samples.size()), sound->frames() * channels);
+    // A sine at half the full scale: RMS 0.354.
+    const double level = rmsOf(samples, 0, size_t(rate * channels));
+    QVERIFY2(level > 0.3 && level < 0.4, qPrintable(QString::number(level)));
 }
 
 void TestSound::waveSoundGivesUpWhenStopped()
 {
-    QBuffer file;
-    file.setData(riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", QByteArray(400, 'x'))));
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray file
+        = riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", QByteArray(400, 'x')));
     std::atomic_bool stop{true};
-    QVERIFY(!platform::readWaveSound(file, stop));
+    QVERIFY(!decoded(file, stop));
     stop = false;
-    QVERIFY(file.seek(0));
-    QVERIFY(platform::readWaveSound(file, stop));
+    const auto sound = decoded(file, stop);
+    QVERIFY(sound);
+    std::vector<float> samples(200);
+    QCOMPARE(sound->read(samples.data(), 100), 100);
+    stop = true;
+    QCOMPARE(sound->read(samples.data(), 100), 0);
 }
 
 // Which entries are opened as sound files: regular ones only, and at once.
@@ -465,25 +604,15 @@ void TestSound::openSoundFile()
 // either end.
 void TestSound::toneIsAShortBeepingSound()
 {
-    QBuffer tone;
-    tone.setData(platform::toneWave());
-    QVERIFY(tone.open(QIODevice::ReadOnly));
-    const std::atomic_bool stop{false};
-    const auto sound = platform::readWaveSound(tone, stop);
-    QVERIFY(sound);
-    QCOMPARE(sound->encoding, platform::WaveSound::Encoding::Signed16);
-    QCOMPARE(sound->channels, 1);
-    QCOMPARE(sound->dataOffset + sound->dataSize, tone.size());
-    const qint64 frames = sound->dataSize / 2;
-    QVERIFY2(frames > sound->rate / 2 && frames < sound->rate, qPrintable(QString::number(frames)));
-    QVERIFY(tone.seek(sound->dataOffset));
-    const QByteArray data = tone.readAll();
-    const auto sample = [&](qint64 i) { return qFromLittleEndian<qint16>(data.constData() + 2 * i); };
-    double energy = 0;
-    for (qint64 i = 0; i < frames; ++i)
-        energy += double(sample(i)) * sample(i);
-    QVERIFY(std::sqrt(energy / double(frames)) > 0.1 * 32768);
-    QVERIFY(qAbs(sample(0)) < 100 && qAbs(sample(frames - 1)) < 100);
+    const auto tone = decoded(platform::toneWave());
+    QVERIFY(tone);
+    QCOMPARE(tone->channels(), 1);
+    const qint64 frames = tone->frames();
+    QVERIFY2(frames > tone->rate() / 2 && frames < tone->rate(), qPrintable(QString::number(frames)));
+    const std::vector<float> samples = samplesOf(*tone);
+    QCOMPARE(qint64(samples.size()), frames);
+    QVERIFY(rmsOf(samples, 0, samples.size()) > 0.1);
+    QVERIFY(qAbs(samples.front()) < 0.003 && qAbs(samples.back()) < 0.003);
 }
 
 void TestSound::installedPlayerTakesRequests()

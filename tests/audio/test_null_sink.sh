@@ -8,8 +8,10 @@
 # fail: no room for a thread, files that block, never end, are not there or
 # cannot be read (by an unprivileged user) or decoded (a ring plays the
 # program's tone instead, and the next request plays on time), many channels
-# and low rates, a burst of requests, how soon a sound that is cut off falls
-# silent with the sink at its own latency, and how soon the player ends.
+# and low rates, WAV files in each common encoding (PCM, ADPCM, GSM 6.10,
+# µ-law, A-law, float, MPEG Layer III) and in RF64, a burst of requests, how
+# soon a sound that is cut off falls silent with the sink at its own latency,
+# and how soon the player ends.
 # $1: the program, whose folder holds wav/.
 set -euo pipefail
 
@@ -18,7 +20,7 @@ WAV=$RUN_DIR/wav
 PROBE=${SOUND_PROBE:-$RUN_DIR/../tests/sound_probe}
 SERVER_TOOLS=(pulseaudio)
 [ "${SOUND:-}" != pipewire ] || SERVER_TOOLS=(pipewire pipewire-pulse wireplumber dbus-daemon)
-for tool in "${SERVER_TOOLS[@]}" pactl pacat parec sox soxi setpriv; do
+for tool in "${SERVER_TOOLS[@]}" pactl pacat parec sox soxi setpriv python3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -x "$PROBE" ] || { echo "FAIL: no sound probe at $PROBE"; exit 1; }
@@ -219,6 +221,19 @@ done
 end_probe "after the files that cannot be played"
 echo "ok: no file held the player up, and each ring of one that cannot be played sounded the tone"
 
+# Plays the sound $1, of a second, alone and prints how loud it was heard;
+# fails if not loud enough.
+heard_alone() {
+    local level
+    start_recording "$WORK/alone.raw"
+    play "$1"
+    sleep 1.3
+    end_recording
+    level=$(rms "$WORK/alone.raw")
+    echo "RMS $level"
+    awk -v r="$level" 'BEGIN { exit !(r > 0.05) }'
+}
+
 start_probe
 # A tone in every channel; at a low rate, a 10 Hz square wave. PipeWire plays
 # nothing of a stream below about 190 Hz (48 kHz over its resampler's largest
@@ -231,15 +246,30 @@ for format in "in 7 channels:-c 7:sine 440" "in 8 channels:-c 8:sine 440" "in 16
     echo "--- a sound $name is heard"
     # shellcheck disable=SC2086
     sox -n -r 44100 -c 1 -b 16 $options "$WORK/format.wav" synth 1 $wave vol 0.5
-    start_recording "$WORK/format.raw"
-    play "$WORK/format.wav"
-    sleep 1.3
-    end_recording
-    level=$(rms "$WORK/format.raw")
-    awk -v r="$level" 'BEGIN { exit !(r > 0.05) }' || fail "$name: RMS $level, not heard"
-    echo "RMS $level"
+    heard_alone "$WORK/format.wav" || fail "$name: not heard"
 done
 echo "ok: every channel count and rate tried is heard"
+
+# A sine in each encoding, made by sox, or by libsndfile's own writer where
+# sox has none; each is heard. All are tried before the verdict.
+ENCODED=$WORK/encoded
+mkdir "$ENCODED"
+for encoding in "16-bit PCM:-e signed -b 16" "IMA ADPCM:-e ima-adpcm" "Microsoft ADPCM:-e ms-adpcm" \
+    "GSM 6.10:-e gsm-full-rate" "µ-law:-e u-law" "A-law:-e a-law" "float:-e floating-point -b 32"; do
+    IFS=: read -r name options <<<"$encoding"
+    # shellcheck disable=SC2086
+    sox -n -r 8000 -c 1 $options "$ENCODED/$name.wav" synth 1 sine 440 vol 0.5
+done
+python3 "$(dirname "$0")/sndfile_wave.py" rf64 "$ENCODED/RF64.wav"
+python3 "$(dirname "$0")/sndfile_wave.py" mp3 "$ENCODED/MPEG Layer III.wav"
+unheard=()
+for file in "$ENCODED"/*.wav; do
+    name=$(basename "$file" .wav)
+    echo "--- a sound in $name is heard"
+    heard_alone "$file" || unheard+=("$name")
+done
+[ ${#unheard[@]} -eq 0 ] || fail "not heard: $(printf '%s, ' "${unheard[@]}" | sed 's/, $//')"
+echo "ok: a sound in every encoding tried is heard"
 
 echo "--- 200 requests in about 2 s: no thread or connection more, other clients answered, the last heard"
 # Until $WORK/sampled exists, lines of the probe's threads, its connections to

@@ -109,9 +109,10 @@ DEPENDS=$(dpkg-deb -I "$DEB" | sed -n 's/^ Depends: //p')
 echo "Depends: $DEPENDS"
 # The libraries that dpkg-shlibdeps finds (the X11 platform plugin comes
 # with libqt6gui6; D-Bus carries the tray icon and the screen readers' calls,
-# xcb the window manager's requests), and nothing the program can do without.
-for dep in 'libpulse0 (>=' 'libc6 (>=' 'libqt6core6 (>=' 'libqt6gui6 (>=' 'libqt6widgets6 (>=' \
-    'libqt6dbus6 (>=' libxcb1; do
+# xcb the window manager's requests, libsndfile decodes the sounds), and
+# nothing the program can do without.
+for dep in 'libpulse0 (>=' 'libsndfile1 (>=' 'libc6 (>=' 'libqt6core6 (>=' 'libqt6gui6 (>=' \
+    'libqt6widgets6 (>=' 'libqt6dbus6 (>=' libxcb1; do
     [[ ", $DEPENDS" == *", $dep"* ]] || fail "Depends lacks $dep: $DEPENDS"
 done
 for dep in qt6-qpa-plugins fonts-liberation2; do

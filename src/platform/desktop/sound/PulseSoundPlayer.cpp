@@ -1,5 +1,6 @@
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/WaveFile.h"
+#include "platform/desktop/sound/WaveDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,46 +17,32 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
 using platform::IfUnplayable;
-using platform::WaveSound;
-
-pa_sample_format_t sampleFormat(WaveSound::Encoding encoding)
-{
-    switch (encoding) {
-    case WaveSound::Encoding::Unsigned8: return PA_SAMPLE_U8;
-    case WaveSound::Encoding::Signed16: return PA_SAMPLE_S16LE;
-    case WaveSound::Encoding::Signed24: return PA_SAMPLE_S24LE;
-    case WaveSound::Encoding::Signed32: return PA_SAMPLE_S32LE;
-    case WaveSound::Encoding::Float32: return PA_SAMPLE_FLOAT32LE;
-    case WaveSound::Encoding::ALaw: return PA_SAMPLE_ALAW;
-    case WaveSound::Encoding::MuLaw: return PA_SAMPLE_ULAW;
-    }
-    return PA_SAMPLE_INVALID;
-}
+using platform::WaveDecoder;
 
 struct Request {
     QString path;
     IfUnplayable ifUnplayable;
 };
 
-// The sound data of a request, read from `data` as the server asks for them.
+// The sound of a request, decoded as the server asks for it.
 struct Sound {
-    std::unique_ptr<QIODevice> data;
+    std::unique_ptr<WaveDecoder> decoder;
     pa_sample_spec layout;
     pa_channel_map channels;
-    qint64 left; // bytes
 };
 
 std::optional<Sound> soundOf(std::unique_ptr<QIODevice> data, const std::atomic_bool& stop)
 {
-    const auto wave = platform::readWaveSound(*data, stop);
-    if (!wave || !data->seek(wave->dataOffset))
+    auto decoder = WaveDecoder::open(std::move(data), stop);
+    if (!decoder)
         return std::nullopt;
-    Sound sound{std::move(data),
-        {sampleFormat(wave->encoding), uint32_t(wave->rate), uint8_t(wave->channels)}, {}, wave->dataSize};
+    const pa_sample_spec layout{PA_SAMPLE_FLOAT32NE, uint32_t(decoder->rate()), uint8_t(decoder->channels())};
+    Sound sound{std::move(decoder), layout, {}};
     // WAV files give their channels in the order of WAVE_FORMAT_EXTENSIBLE;
     // past the ones it names, as auxiliary channels.
     if (!pa_channel_map_init_extend(&sound.channels, sound.layout.channels, PA_CHANNEL_MAP_WAVEEX)
@@ -120,9 +107,9 @@ public:
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         if (state != PA_STREAM_READY)
             return PA_STREAM_IS_GOOD(state);
-        if (sound_.left > 0 && !write())
+        if (!decoded_ && !write())
             return false;
-        if (sound_.left > 0)
+        if (!decoded_)
             return true;
         if (!drain_)
             drain_ = pa_stream_drain(stream_, nullptr, nullptr);
@@ -164,16 +151,16 @@ private:
             const size_t room = pa_stream_writable_size(stream_);
             if (room == size_t(-1))
                 return false;
-            if (room < frame || sound_.left == 0)
+            if (room < frame || decoded_)
                 return true;
-            const qint64 wanted = qMin(sound_.left, qint64(room - room % frame));
-            QByteArray data = sound_.data->read(wanted);
-            // A file that shrank ends its sound where it now ends.
-            data.truncate(data.size() - data.size() % qsizetype(frame));
-            sound_.left = data.size() < wanted ? 0 : sound_.left - wanted;
-            if (!data.isEmpty()
-                && pa_stream_write(
-                       stream_, data.constData(), size_t(data.size()), nullptr, 0, PA_SEEK_RELATIVE)
+            const qint64 wanted = qint64(room / frame);
+            std::vector<float> samples(size_t(wanted) * sound_.layout.channels);
+            const qint64 got = qMax<qint64>(sound_.decoder->read(samples.data(), wanted), 0);
+            // A file that shrank, or whose rest cannot be decoded, ends its
+            // sound there.
+            decoded_ = got < wanted;
+            if (got > 0
+                && pa_stream_write(stream_, samples.data(), size_t(got) * frame, nullptr, 0, PA_SEEK_RELATIVE)
                     < 0)
                 return false;
         }
@@ -183,6 +170,7 @@ private:
     pa_context* context_;
     pa_stream* stream_ = nullptr;
     pa_operation* drain_ = nullptr;
+    bool decoded_ = false; // all of the sound handed over
     bool failed_ = false;
 };
 

@@ -1,17 +1,46 @@
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/WaveFile.h"
+#include "platform/desktop/sound/WaveDecoder.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
 using platform::IfUnplayable;
+using platform::WaveDecoder;
+using SoundFile = std::shared_ptr<QTemporaryFile>;
+
+// The sound of `data` as a 16-bit PCM WAV file, the one encoding QSoundEffect
+// is sure to play; nothing when it holds no sound or reading was stopped.
+SoundFile decodedFile(std::unique_ptr<QIODevice> data, const std::atomic_bool& stop)
+{
+    const auto decoder = WaveDecoder::open(std::move(data), stop);
+    auto file = std::make_shared<QTemporaryFile>();
+    if (!decoder || !file->open())
+        return nullptr;
+    SF_INFO layout{0, decoder->rate(), decoder->channels(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 0};
+    SNDFILE* out = sf_open_fd(file->handle(), SFM_WRITE, &layout, SF_FALSE);
+    if (!out)
+        return nullptr;
+    sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    constexpr qint64 kFrames = 4096;
+    std::vector<float> samples(size_t(kFrames * decoder->channels()));
+    qint64 written = 0;
+    for (qint64 got; (got = decoder->read(samples.data(), kFrames)) > 0;)
+        written += sf_writef_float(out, samples.data(), got);
+    sf_close(out);
+    return written > 0 && !stop ? file : nullptr;
+}
 
 // Every request gets a fresh QSoundEffect: one told to play again replays a
 // moment of what it had buffered from its old place before starting over, and
@@ -28,6 +57,7 @@ public:
 
     ~QtSoundPlayer() override
     {
+        *stop_ = true;
         checks_.clear();
         checks_.waitForDone();
     }
@@ -36,48 +66,44 @@ public:
     {
         // Ending the old one cuts off the sound in progress, as any request does.
         effect_.reset();
+        sound_.reset();
         const quint64 request = ++requests_;
-        // The file is looked at off the window's thread, a slow one must not
-        // hold the window up; a check not yet started is dropped, as only the
-        // last request plays.
+        // The file is decoded off the window's thread, a slow one must not
+        // hold the window up; a decoding in progress gives up, and one not
+        // yet started is dropped, as only the last request plays.
+        *stop_ = true;
+        stop_ = std::make_shared<std::atomic_bool>(false);
         checks_.clear();
-        checks_.start([this, request, file = QFileInfo(path).absoluteFilePath(), ifUnplayable] {
-            // QSoundEffect waits for ever for the rest of a file that ends
-            // early, and the next request then blocks until it comes.
-            QString source = platform::readWaveSound(file) ? file : QString();
-            if (source.isEmpty() && ifUnplayable == IfUnplayable::PlayTone)
-                source = toneFile();
-            QMetaObject::invokeMethod(this, [this, request, source] { play(request, source); });
+        checks_.start([this, request, path = QFileInfo(path).absoluteFilePath(), ifUnplayable, stop = stop_] {
+            auto file = std::make_unique<QFile>();
+            SoundFile sound
+                = platform::openSoundFile(*file, path) ? decodedFile(std::move(file), *stop) : nullptr;
+            if (!sound && ifUnplayable == IfUnplayable::PlayTone) {
+                auto tone = std::make_unique<QBuffer>();
+                tone->setData(platform::toneWave());
+                tone->open(QIODevice::ReadOnly);
+                sound = decodedFile(std::move(tone), *stop);
+            }
+            QMetaObject::invokeMethod(this, [this, request, sound] { play(request, sound); });
         });
     }
 
 private:
-    void play(quint64 request, const QString& file)
+    void play(quint64 request, const SoundFile& sound)
     {
-        if (request != requests_ || file.isEmpty())
+        if (request != requests_ || !sound)
             return;
+        sound_ = sound;
         effect_ = std::make_unique<QSoundEffect>();
-        effect_->setSource(QUrl::fromLocalFile(file));
+        effect_->setSource(QUrl::fromLocalFile(sound->fileName()));
         // Starts as soon as the file is loaded.
         effect_->play();
     }
 
-    // The tone, written once into a file of its own, as QSoundEffect plays
-    // files. Called on the checks' thread only.
-    QString toneFile()
-    {
-        if (!tone_) {
-            auto tone = std::make_unique<QTemporaryFile>();
-            const QByteArray wave = platform::toneWave();
-            if (!tone->open() || tone->write(wave) != wave.size() || !tone->flush())
-                return {};
-            tone_ = std::move(tone);
-        }
-        return tone_->fileName();
-    }
-
     QThreadPool checks_;
-    std::unique_ptr<QTemporaryFile> tone_;
+    std::shared_ptr<std::atomic_bool> stop_ = std::make_shared<std::atomic_bool>(false);
+    // The decoded file that effect_ plays, kept until it is done with.
+    SoundFile sound_;
     std::unique_ptr<QSoundEffect> effect_;
     quint64 requests_ = 0;
 };

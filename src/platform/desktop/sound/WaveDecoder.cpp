@@ -1,0 +1,144 @@
+#include "platform/desktop/sound/WaveDecoder.h"
+
+#include <QtEndian>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxChannels = 32, kMaxRate = 384000;
+
+// The program plays WAV files; a sound in another container that libsndfile
+// also opens is no alarm sound.
+bool isWave(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64: return true;
+    }
+    return false;
+}
+
+quint32 number(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// Whether each entry of the LIST chunk whose body starts at `from`, `size`
+// bytes long, stays within it, read as libsndfile reads them: a marker, then,
+// but for the markers INFO and adtl, a size and that many bytes.
+bool entriesFit(QIODevice& file, qint64 from, qint64 size, const std::atomic_bool& stop)
+{
+    const qint64 end = qMin(from + size, file.size());
+    if (size <= 8 || !file.seek(from))
+        return true;
+    for (qint64 at = from; at < end && !stop;) {
+        const QByteArray marker = file.read(4);
+        at += 4;
+        if (marker.size() < 4 || marker == "data" || number(marker, 0) == 0)
+            return true;
+        if (marker == "INFO" || marker == "adtl")
+            continue;
+        const QByteArray header = file.read(4);
+        if (header.size() < 4)
+            return true;
+        const qint64 body = number(header, 0) + (number(header, 0) & 1);
+        at += 4 + body;
+        if (at > end || !file.seek(at))
+            return false;
+    }
+    return !stop;
+}
+
+// libsndfile 1.2.0 (Debian 12's) loops for ever over a LIST chunk with an
+// entry larger than the chunk (the sum of their sizes wraps around), so the
+// LIST chunks before the sound are checked first, walking the chunks as the
+// program's own reader did. Anything else is left to libsndfile.
+bool listsFit(QIODevice& file, const std::atomic_bool& stop)
+{
+    constexpr int kMaxChunks = 64;
+    const QByteArray riff = file.read(12);
+    if (riff.size() < 12 || riff.mid(8) != "WAVE")
+        return true;
+    qint64 at = 12;
+    for (int chunks = 0; chunks < kMaxChunks && !stop && file.seek(at); ++chunks) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8 || header.startsWith("data"))
+            return true;
+        const qint64 size = number(header, 4);
+        if (header.startsWith("LIST") && !entriesFit(file, at + 8, size, stop))
+            return false;
+        at += 8 + size + (size & 1);
+    }
+    return !stop;
+}
+
+} // namespace
+
+WaveDecoder::WaveDecoder(std::unique_ptr<QIODevice> file, const std::atomic_bool& stop)
+    : file_(std::move(file))
+    , stop_(stop)
+{
+}
+
+WaveDecoder::~WaveDecoder()
+{
+    if (sound_)
+        sf_close(sound_);
+}
+
+std::unique_ptr<WaveDecoder> WaveDecoder::open(std::unique_ptr<QIODevice> file, const std::atomic_bool& stop)
+{
+    static SF_VIRTUAL_IO io{length, seek, readBytes, writeBytes, tell};
+    if (!listsFit(*file, stop) || !file->seek(0))
+        return nullptr;
+    std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(std::move(file), stop));
+    decoder->sound_ = sf_open_virtual(&io, SFM_READ, &decoder->info_, decoder.get());
+    const SF_INFO& info = decoder->info_;
+    if (!decoder->sound_ || !isWave(info.format) || info.frames <= 0 || info.channels < 1
+        || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate)
+        return nullptr;
+    return decoder;
+}
+
+qint64 WaveDecoder::read(float* samples, qint64 count)
+{
+    return sf_readf_float(sound_, samples, count);
+}
+
+sf_count_t WaveDecoder::length(void* self)
+{
+    return static_cast<WaveDecoder*>(self)->file_->size();
+}
+
+sf_count_t WaveDecoder::seek(sf_count_t offset, int whence, void* self)
+{
+    QIODevice& file = *static_cast<WaveDecoder*>(self)->file_;
+    const qint64 base = whence == SEEK_CUR ? file.pos() : whence == SEEK_END ? file.size() : 0;
+    const qint64 to = base + offset;
+    // Within the file as it is now: QBuffer refuses anything past its end.
+    if (to < 0 || to > file.size() || !file.seek(to))
+        return -1;
+    return to;
+}
+
+sf_count_t WaveDecoder::readBytes(void* to, sf_count_t count, void* self)
+{
+    auto& decoder = *static_cast<WaveDecoder*>(self);
+    if (decoder.stop_)
+        return 0;
+    return qMax<qint64>(decoder.file_->read(static_cast<char*>(to), count), 0);
+}
+
+sf_count_t WaveDecoder::writeBytes(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t WaveDecoder::tell(void* self)
+{
+    return static_cast<WaveDecoder*>(self)->file_->pos();
+}
+
+} // namespace platform
