@@ -235,9 +235,9 @@ heard_alone() {
 }
 
 start_probe
-# A tone in every channel; at a low rate, a 10 Hz square wave. PipeWire plays
-# nothing of a stream below about 190 Hz (48 kHz over its resampler's largest
-# ratio: 40 and 100 Hz were silent, 200 Hz heard).
+# A tone in every channel; at a low rate, a 10 Hz square wave. PipeWire does
+# not play very low rates: at 40 and 100 Hz only a blip at the start was
+# heard, at 200 Hz the whole sound.
 low=40
 [ "${SOUND:-}" != pipewire ] || low=200
 for format in "in 7 channels:-c 7:sine 440" "in 8 channels:-c 8:sine 440" "in 16 channels:-c 16:sine 440" \
