@@ -77,6 +77,8 @@ struct BoxScript {
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
     QList<platform::IfUnplayable> ifUnplayable;
+    // How many times the requests not yet heard were dropped.
+    int drops = 0;
 
     RecordingPlayer() { platform::installSoundPlayer(this); }
     ~RecordingPlayer() override { platform::installSoundPlayer(nullptr); }
@@ -85,58 +87,29 @@ struct RecordingPlayer : platform::SoundPlayer {
         played << path;
         ifUnplayable << orElse;
     }
+    void dropUnstarted() override { ++drops; }
 };
 
-// A fresh working directory with a wav folder, for the time of a test.
 // A file system that answers no look-up until released, as a hung network
 // mount does; then the real one answers.
 class HungFileSystem {
 public:
     HungFileSystem()
     {
-        platform::installFileLookUp([state = state_](const QString& path) {
-            std::unique_lock lock(state->mutex);
-            ++state->looks;
-            state->changed.wait(lock, [&] { return state->released; });
-            const bool found = platform::fileExists(path);
-            ++state->answered;
-            state->changed.notify_all();
-            return found;
+        platform::installFileLookUp([this](const QString& path) {
+            if (!released_)
+                return platform::FileLook::NoAnswer;
+            return platform::fileExists(path) ? platform::FileLook::Found : platform::FileLook::Missing;
         });
     }
-    // Returns once a new look gets an answer again.
-    ~HungFileSystem()
-    {
-        release();
-        platform::installFileLookUp({});
-        while (platform::lookUpFile(QString()) == platform::FileLook::NoAnswer)
-            std::this_thread::yield();
-    }
-    // Returns once every look waiting has its answer.
-    void release()
-    {
-        std::unique_lock lock(state_->mutex);
-        state_->released = true;
-        state_->changed.notify_all();
-        state_->changed.wait(lock, [&] { return state_->answered == state_->looks; });
-    }
-    int looks() const
-    {
-        const std::lock_guard lock(state_->mutex);
-        return state_->looks;
-    }
+    ~HungFileSystem() { platform::installFileLookUp({}); }
+    void release() { released_ = true; }
 
 private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool released = false;
-        int looks = 0;
-        int answered = 0;
-    };
-    const std::shared_ptr<State> state_ = std::make_shared<State>();
+    bool released_ = false;
 };
 
+// A fresh working directory with a wav folder, for the time of a test.
 struct RunFolder {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();

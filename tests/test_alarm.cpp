@@ -22,6 +22,7 @@ struct AlarmRun {
     QStringList rings;
     QStringList failures;
     int messages = 0;
+    int ringingEnds = 0;
     QList<Look> looks;
     // Runs inside the report of a missing file, as the error box's own loop would.
     std::function<void()> whileFailureShown;
@@ -37,6 +38,7 @@ struct AlarmRun {
                 whileFailureShown();
         });
         QObject::connect(&alarm, &Alarm::showMessage, [this] { ++messages; });
+        QObject::connect(&alarm, &Alarm::ringingEnded, [this] { ++ringingEnds; });
         QObject::connect(&alarm, &Alarm::armedChanged, [this](bool armed, const QString& text) {
             looks << Look{armed, text};
         });
@@ -283,6 +285,8 @@ void TestAlarm::switchedOffAtEachPointOfARing()
     QVERIFY(!run.alarm.RingArmed());
     QVERIFY(!run.strip.AlarmEnabled);
     QCOMPARE(run.looks.last(), Look(false, QString()));
+    // Rings still on their way are dropped once the fired alarm is off.
+    QCOMPARE(run.ringingEnds, fired);
     // The message of a fired alarm was shown; switching off doesn't take it back.
     QCOMPARE(run.messages, fired);
     run.clock.set(at(1, 10, 20, 50));
@@ -328,32 +332,21 @@ void TestAlarm::soundFileGoneWhileRinging()
 }
 
 // The sound's file system does not answer (a hung network mount): arming
-// goes on, and each ring waits for it no longer than the bound, once, then
-// not at all while that look still waits; it sounds the tone and reports
-// nothing. Once the file system answers, the file rings again.
+// goes on, and each ring sounds the tone and reports nothing. Once the file
+// system answers, the file rings again.
 void TestAlarm::soundFileSystemNotAnswering()
 {
     AlarmRun& run = *run_;
     const QString sound = SignalFilePath(QStringLiteral("Alarm 1"));
-    std::optional<HungFileSystem> hung{std::in_place};
-    QElapsedTimer took;
-    took.start();
+    HungFileSystem hung;
     QCOMPARE(Alarm::refusal(AlarmRun::actions(true, false)), std::nullopt);
     run.fireAlarm();
-    QVERIFY2(
-        took.elapsed() < platform::kFileLookBound.count() + 150, qPrintable(QString::number(took.elapsed())));
-    QCOMPARE(run.rings, QStringList{QString()});
+    emit run.alarm.Timer1->OnTimer();
+    QCOMPARE(run.rings, QStringList(2, QString()));
     QVERIFY(run.failures.isEmpty());
     QVERIFY(run.ringing());
 
-    took.restart();
-    emit run.alarm.Timer1->OnTimer();
-    emit run.alarm.Timer1->OnTimer();
-    QVERIFY2(took.elapsed() < 50, qPrintable(QString::number(took.elapsed())));
-    QCOMPARE(run.rings, QStringList(3, QString()));
-    QCOMPARE(hung->looks(), 1);
-
-    hung.reset();
+    hung.release();
     emit run.alarm.Timer1->OnTimer();
     QCOMPARE(run.rings.last(), sound);
     QVERIFY(run.failures.isEmpty());
@@ -389,6 +382,7 @@ void TestAlarm::rearming()
     QVERIFY(!run.ringing());
     QCOMPARE(run.alarm.RingArmed(), ringAgain);
     QCOMPARE(run.looks.last(), Look(true, QStringLiteral("Будильник на 10:30:0")));
+    QCOMPARE(run.ringingEnds, afterFiring ? 1 : 0);
 
     run.tickUntil(at(0, 10, 30, 1));
     QCOMPARE(run.firedAt.size(), afterFiring ? 2 : 1);

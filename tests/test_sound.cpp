@@ -1,3 +1,4 @@
+#include "platform/desktop/FileChild.h"
 #include "platform/desktop/Files.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/WaveFile.h"
@@ -193,6 +194,7 @@ void makeEntries(const QDir& dir)
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
     void playAsync(const QString& path, platform::IfUnplayable) override { played << path; }
+    void dropUnstarted() override {}
 };
 
 } // namespace
@@ -219,6 +221,8 @@ private slots:
     void waveSoundGivesUpWhenStopped();
     void openSoundFile_data();
     void openSoundFile();
+    void readInChild();
+    void lateFirstFramesGiveWayToTheTone();
     void toneIsAShortBeepingSound();
 
     void installedPlayerTakesRequests();
@@ -591,12 +595,69 @@ void TestSound::openSoundFile()
     const QDir dir(root.path());
     makeEntries(dir);
 
-    QFile sound;
+    const std::atomic_bool stop{false};
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(platform::openSoundFile(sound, dir.filePath(path)), opened);
+    const auto sound = platform::openInChild(dir.filePath(path), stop, platform::kNoDeadline);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(sound.isOpen(), opened);
+    QCOMPARE(bool(sound), opened);
+}
+
+// The child's reads give the file as it is at each read: pieces of any size
+// at any place, across its own chunks, and the file's size as it grows or
+// shrinks while it plays.
+void TestSound::readInChild()
+{
+    QTemporaryDir root;
+    QFile file(root.filePath(QStringLiteral("sound.wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(200 * 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    file.write(bytes);
+    file.flush();
+
+    const std::atomic_bool stop{false};
+    const auto sound = platform::openInChild(file.fileName(), stop, platform::kNoDeadline);
+    QVERIFY(sound);
+    QCOMPARE(sound->size(), bytes.size());
+    QCOMPARE(sound->read(3), bytes.left(3));
+    QVERIFY(sound->seek(65530));
+    QCOMPARE(sound->read(100000), bytes.mid(65530, 100000));
+    QVERIFY(sound->seek(199990));
+    QCOMPARE(sound->read(100), bytes.mid(199990));
+    QCOMPARE(sound->read(100), QByteArray());
+
+    file.write("more");
+    file.flush();
+    QCOMPARE(sound->size(), bytes.size() + 4);
+    QCOMPARE(sound->read(10), QByteArray("more"));
+    QVERIFY(file.resize(10));
+    QCOMPARE(sound->size(), 10);
+    QVERIFY(sound->seek(5));
+    QCOMPARE(sound->read(100), bytes.mid(5, 5));
+}
+
+// A ring whose file has not given its first frames by their deadline plays
+// the tone; a preview waits for its file, and a ring in time plays the file.
+void TestSound::lateFirstFramesGiveWayToTheTone()
+{
+    using platform::IfUnplayable;
+    const QString path = QStringLiteral(ALARM_SOUND);
+    const qint64 toneFrames = decoded(platform::toneWave())->frames();
+    const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    const auto late = WaveDecoder::forRequest(path, IfUnplayable::PlayTone, past, kNever);
+    QVERIFY(late);
+    QCOMPARE(late->frames(), toneFrames);
+
+    // The child left behind ends at once here; until then no other starts.
+    std::unique_ptr<WaveDecoder> preview;
+    QTRY_VERIFY((preview = WaveDecoder::forRequest(path, IfUnplayable::Silence, past, kNever)));
+    QVERIFY(preview->frames() != toneFrames);
+    const auto inTime = WaveDecoder::forRequest(
+        path, IfUnplayable::PlayTone, std::chrono::steady_clock::now() + platform::kRingStartBound, kNever);
+    QVERIFY(inTime);
+    QCOMPARE(inTime->frames(), preview->frames());
 }
 
 // The tone that stands in for a ring's sound: a WAV file every player takes,

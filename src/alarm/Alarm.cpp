@@ -46,8 +46,8 @@ void Alarm::arm(TimeParts target, const AlarmActions& actions)
     clock_->AlarmEnabled = true;
 
     actions_ = actions;
-    state_ = State::Armed;
     Timer1->setEnabled(false);
+    leaveFired(State::Armed);
     emit armedChanged(
         true, QStringLiteral("Будильник на %1:%2:%3").arg(target.hour).arg(target.minute).arg(target.second));
 }
@@ -56,8 +56,16 @@ void Alarm::disarm()
 {
     clock_->AlarmEnabled = false;
     Timer1->setEnabled(false);
-    state_ = State::Disarmed;
+    leaveFired(State::Disarmed);
     emit armedChanged(false, QString());
+}
+
+void Alarm::leaveFired(State state)
+{
+    const bool wasFired = state_ == State::Fired;
+    state_ = state;
+    if (wasFired)
+        emit ringingEnded();
 }
 
 void Alarm::fire()

@@ -72,12 +72,17 @@ signals:
     // A ring found no file to play; never a second one while the first is
     // still being shown.
     void ringFailed(const QString& errorText);
+    // The fired alarm was disarmed or armed anew: a ring asked for and not
+    // yet heard is not to be heard.
+    void ringingEnded();
     void showMessage();
 
 private:
     // The path to ring with: the file's, empty when its file system did
     // not answer; nothing when the file is not there.
     std::optional<QString> ringPath();
+    // Leaves the fired state, if in it, for `state`.
+    void leaveFired(State state);
 
     TRxClock* const clock_;
     AlarmActions actions_;

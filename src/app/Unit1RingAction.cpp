@@ -23,6 +23,7 @@ void TForm1::connectRingAction()
     connect(alarm_, &Alarm::ring, this, [](const QString& path) {
         platform::soundPlayer().playAsync(path, platform::IfUnplayable::PlayTone);
     });
+    connect(alarm_, &Alarm::ringingEnded, this, [] { platform::soundPlayer().dropUnstarted(); });
     connect(alarm_, &Alarm::ringFailed, this, [](const QString& error) { platform::errorBox(error); });
 }
 

@@ -1,12 +1,8 @@
 #include "platform/desktop/Files.h"
 
-#include <QFileInfo>
+#include "platform/desktop/FileChild.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -19,49 +15,22 @@ bool fileExists(const QString& path)
 
 namespace {
 
-struct Look {
-    bool done = false;
-    bool found = false;
-};
-
-std::mutex looking;
-std::condition_variable answered;
-// The last look that outlasted its bound, until its answer comes.
-std::shared_ptr<Look> unanswered;
-std::function<bool(const QString&)> installedLookUp;
+std::function<FileLook(const QString&)> installedLookUp;
 
 } // namespace
 
 FileLook lookUpFile(const QString& path, std::chrono::milliseconds bound)
 {
-    std::unique_lock lock(looking);
-    if (unanswered && !unanswered->done)
+    if (installedLookUp)
+        return installedLookUp(path);
+    const std::optional<bool> found = fileExistsInChild(path, std::chrono::steady_clock::now() + bound);
+    if (!found)
         return FileLook::NoAnswer;
-    const auto lookUp = installedLookUp ? installedLookUp : fileExists;
-    const auto look = std::make_shared<Look>();
-    try {
-        std::thread([look, path, lookUp] {
-            const bool found = lookUp(path);
-            const std::lock_guard done(looking);
-            look->found = found;
-            look->done = true;
-            answered.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: asked here, as without one.
-        lock.unlock();
-        return lookUp(path) ? FileLook::Found : FileLook::Missing;
-    }
-    if (!answered.wait_for(lock, bound, [&] { return look->done; })) {
-        unanswered = look;
-        return FileLook::NoAnswer;
-    }
-    return look->found ? FileLook::Found : FileLook::Missing;
+    return *found ? FileLook::Found : FileLook::Missing;
 }
 
-void installFileLookUp(std::function<bool(const QString&)> lookUp)
+void installFileLookUp(std::function<FileLook(const QString&)> lookUp)
 {
-    const std::lock_guard lock(looking);
     installedLookUp = std::move(lookUp);
 }
 

@@ -18,12 +18,10 @@ enum class FileLook { Found, Missing, NoAnswer };
 // under a clock tick, so that no tick is lost to it.
 constexpr std::chrono::milliseconds kFileLookBound{200};
 
-// fileExists asked on a thread of its own, so that a file system that does
-// not answer (a hung network mount) holds the caller at most `bound`. While
-// an earlier look still waits for its answer the answer is NoAnswer at once:
-// a hung file system holds one thread, not one for each ring.
+// fileExists asked so that a file system that does not answer (a hung
+// network mount) holds the caller at most `bound` (fileExistsInChild).
 FileLook lookUpFile(const QString& path, std::chrono::milliseconds bound = kFileLookBound);
-// For tests: what that thread runs in place of fileExists; empty restores it.
-void installFileLookUp(std::function<bool(const QString&)> lookUp);
+// For tests: what answers in place of the file system; empty restores it.
+void installFileLookUp(std::function<FileLook(const QString&)> lookUp);
 
 } // namespace platform

@@ -11,6 +11,7 @@ namespace {
 class NoSound final : public SoundPlayer {
 public:
     void playAsync(const QString&, IfUnplayable) override {}
+    void dropUnstarted() override {}
 };
 
 QObject* g_module = nullptr;

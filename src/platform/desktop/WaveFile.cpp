@@ -1,16 +1,8 @@
 #include "platform/desktop/WaveFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 
@@ -27,25 +19,6 @@ void put(QByteArray& bytes, T value)
 }
 
 } // namespace
-
-bool openSoundFile(QFile& file, const QString& path)
-{
-    constexpr auto mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
-#ifdef Q_OS_UNIX
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-        && file.open(fd, mode, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return false;
-#else
-    return QFileInfo(path).isFile() && file.open(path, mode);
-#endif
-}
 
 QByteArray toneWave()
 {

@@ -1,9 +1,6 @@
 #include "platform/desktop/Sound.h"
-#include "platform/desktop/WaveFile.h"
 #include "platform/desktop/sound/WaveDecoder.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 
 #include <pulse/context.h>
@@ -27,6 +24,7 @@ using platform::WaveDecoder;
 struct Request {
     QString path;
     IfUnplayable ifUnplayable;
+    platform::Deadline asked;
 };
 
 // The sound of a request, decoded as the server asks for it.
@@ -36,9 +34,10 @@ struct Sound {
     pa_channel_map channels;
 };
 
-std::optional<Sound> soundOf(std::unique_ptr<QIODevice> data, const std::atomic_bool& stop)
+std::optional<Sound> soundFor(const Request& request, const std::atomic_bool& stop)
 {
-    auto decoder = WaveDecoder::open(std::move(data), stop);
+    auto decoder = WaveDecoder::forRequest(
+        request.path, request.ifUnplayable, request.asked + platform::kRingStartBound, stop);
     if (!decoder)
         return std::nullopt;
     const pa_sample_spec layout{PA_SAMPLE_FLOAT32NE, uint32_t(decoder->rate()), uint8_t(decoder->channels())};
@@ -49,21 +48,6 @@ std::optional<Sound> soundOf(std::unique_ptr<QIODevice> data, const std::atomic_
         || !pa_sample_spec_valid(&sound.layout))
         return std::nullopt;
     return sound;
-}
-
-// The file's sound; when it has none the server takes, the tone if asked for.
-std::optional<Sound> soundFor(const Request& request, const std::atomic_bool& stop)
-{
-    auto file = std::make_unique<QFile>();
-    if (platform::openSoundFile(*file, request.path))
-        if (auto sound = soundOf(std::move(file), stop))
-            return sound;
-    if (request.ifUnplayable != IfUnplayable::PlayTone)
-        return std::nullopt;
-    auto tone = std::make_unique<QBuffer>();
-    tone->setData(platform::toneWave());
-    tone->open(QIODevice::ReadOnly);
-    return soundOf(std::move(tone), stop);
 }
 
 // One sound on its way to the sound server, over a connection of its own,
@@ -207,7 +191,8 @@ public:
     {
         {
             const std::lock_guard lock(mutex_);
-            waiting_ = Request{QFileInfo(path).absoluteFilePath(), ifUnplayable};
+            waiting_ = Request{path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), ifUnplayable,
+                std::chrono::steady_clock::now()};
             stop_ = true;
         }
         pa_mainloop_wakeup(loop_);
@@ -221,6 +206,17 @@ public:
         }
     }
 
+    void dropUnstarted() override
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.reset();
+            if (!heard_)
+                stop_ = true;
+        }
+        pa_mainloop_wakeup(loop_);
+    }
+
 private:
     void run()
     {
@@ -231,7 +227,7 @@ private:
             if (auto sound = soundFor(*request, stop_))
                 playback = std::make_unique<Playback>(pa_mainloop_get_api(loop_), std::move(*sound));
             while (playback && !stop_ && playback->advance()) {
-                if (playback->playing())
+                if (playback->playing() && markHeard())
                     cutOff.reset();
                 runEvents();
             }
@@ -250,13 +246,26 @@ private:
     // Waits for the next request; nothing when the player ends.
     std::optional<Request> next()
     {
-        while (!stop_)
-            runEvents();
+        for (;;) {
+            while (!stop_)
+                runEvents();
+            const std::lock_guard lock(mutex_);
+            stop_ = false;
+            heard_ = false;
+            if (ending_)
+                return std::nullopt;
+            if (waiting_)
+                return std::exchange(waiting_, std::nullopt);
+        }
+    }
+
+    // The sound is heard from now on, unless it was dropped first.
+    bool markHeard()
+    {
         const std::lock_guard lock(mutex_);
-        stop_ = false;
-        if (ending_)
-            return std::nullopt;
-        return std::exchange(waiting_, std::nullopt);
+        if (!stop_)
+            heard_ = true;
+        return heard_;
     }
 
     // Runs the connections' events, waiting for one or for a request.
@@ -277,6 +286,7 @@ private:
     std::optional<Request> waiting_;
     std::atomic_bool stop_{false}; // a request waits, or the player ends
     bool ending_ = false;
+    bool heard_ = false; // the sound taken last has started
 };
 
 } // namespace

@@ -1,9 +1,6 @@
 #include "platform/desktop/Sound.h"
-#include "platform/desktop/WaveFile.h"
 #include "platform/desktop/sound/WaveDecoder.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QTemporaryFile>
@@ -20,11 +17,11 @@ using platform::IfUnplayable;
 using platform::WaveDecoder;
 using SoundFile = std::shared_ptr<QTemporaryFile>;
 
-// The sound of `data` as a 16-bit PCM WAV file, the one encoding QSoundEffect
-// is sure to play; nothing when it holds no sound or reading was stopped.
-SoundFile decodedFile(std::unique_ptr<QIODevice> data, const std::atomic_bool& stop)
+// The sound of `decoder` as a 16-bit PCM WAV file, the one encoding
+// QSoundEffect is sure to play; nothing without a sound, or once reading was
+// stopped.
+SoundFile decodedFile(const std::unique_ptr<WaveDecoder>& decoder, const std::atomic_bool& stop)
 {
-    const auto decoder = WaveDecoder::open(std::move(data), stop);
     auto file = std::make_shared<QTemporaryFile>();
     if (!decoder || !file->open())
         return nullptr;
@@ -74,18 +71,24 @@ public:
         *stop_ = true;
         stop_ = std::make_shared<std::atomic_bool>(false);
         checks_.clear();
-        checks_.start([this, request, path = QFileInfo(path).absoluteFilePath(), ifUnplayable, stop = stop_] {
-            auto file = std::make_unique<QFile>();
-            SoundFile sound
-                = platform::openSoundFile(*file, path) ? decodedFile(std::move(file), *stop) : nullptr;
-            if (!sound && ifUnplayable == IfUnplayable::PlayTone) {
-                auto tone = std::make_unique<QBuffer>();
-                tone->setData(platform::toneWave());
-                tone->open(QIODevice::ReadOnly);
-                sound = decodedFile(std::move(tone), *stop);
-            }
+        const platform::Deadline firstFramesBy = std::chrono::steady_clock::now() + platform::kRingStartBound;
+        checks_.start([this, request, path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(),
+                          ifUnplayable, firstFramesBy, stop = stop_] {
+            const SoundFile sound
+                = decodedFile(WaveDecoder::forRequest(path, ifUnplayable, firstFramesBy, *stop), *stop);
             QMetaObject::invokeMethod(this, [this, request, sound] { play(request, sound); });
         });
+    }
+
+    void dropUnstarted() override
+    {
+        ++requests_;
+        *stop_ = true;
+        checks_.clear();
+        if (effect_ && !effect_->isPlaying()) {
+            effect_.reset();
+            sound_.reset();
+        }
     }
 
 private:

@@ -1,12 +1,19 @@
 #include "platform/desktop/sound/WaveDecoder.h"
 
+#include "platform/desktop/WaveFile.h"
+
+#include <QBuffer>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
 constexpr int kMaxChannels = 32, kMaxRate = 384000;
+// Decoded at the start, before a sound counts as playable.
+constexpr qint64 kLeadFrames = 4096;
 
 // The program plays WAV files; a sound in another container that libsndfile
 // also opens is no alarm sound.
@@ -76,9 +83,8 @@ bool listsFit(QIODevice& file, const std::atomic_bool& stop)
 
 } // namespace
 
-WaveDecoder::WaveDecoder(std::unique_ptr<QIODevice> file, const std::atomic_bool& stop)
-    : file_(std::move(file))
-    , stop_(stop)
+WaveDecoder::WaveDecoder(const std::atomic_bool& stop)
+    : stop_(stop)
 {
 }
 
@@ -88,23 +94,65 @@ WaveDecoder::~WaveDecoder()
         sf_close(sound_);
 }
 
+std::unique_ptr<WaveDecoder> WaveDecoder::forRequest(
+    const QString& path, IfUnplayable ifUnplayable, Deadline firstFramesBy, const std::atomic_bool& stop)
+{
+    if (!path.isEmpty()) {
+        std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(stop));
+        // A ring that is late gives way to the tone; a preview just waits.
+        if (ifUnplayable == IfUnplayable::PlayTone)
+            decoder->deadline_ = firstFramesBy;
+        if (auto file = openInChild(path, stop, decoder->deadline_);
+            file && decoder->start(std::move(file))) {
+            decoder->deadline_ = kNoDeadline;
+            return decoder;
+        }
+    }
+    if (ifUnplayable != IfUnplayable::PlayTone)
+        return nullptr;
+    auto tone = std::make_unique<QBuffer>();
+    tone->setData(toneWave());
+    tone->open(QIODevice::ReadOnly);
+    return open(std::move(tone), stop);
+}
+
 std::unique_ptr<WaveDecoder> WaveDecoder::open(std::unique_ptr<QIODevice> file, const std::atomic_bool& stop)
 {
-    static SF_VIRTUAL_IO io{length, seek, readBytes, writeBytes, tell};
-    if (!listsFit(*file, stop) || !file->seek(0))
-        return nullptr;
-    std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(std::move(file), stop));
-    decoder->sound_ = sf_open_virtual(&io, SFM_READ, &decoder->info_, decoder.get());
-    const SF_INFO& info = decoder->info_;
-    if (!decoder->sound_ || !isWave(info.format) || info.frames <= 0 || info.channels < 1
-        || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate)
+    std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(stop));
+    if (!decoder->start(std::move(file)))
         return nullptr;
     return decoder;
 }
 
+bool WaveDecoder::start(std::unique_ptr<QIODevice> file)
+{
+    static SF_VIRTUAL_IO io{length, seek, readBytes, writeBytes, tell};
+    file_ = std::move(file);
+    if (!listsFit(*file_, stop_) || !file_->seek(0))
+        return false;
+    sound_ = sf_open_virtual(&io, SFM_READ, &info_, this);
+    if (!sound_ || !isWave(info_.format) || info_.frames <= 0 || info_.channels < 1
+        || info_.channels > kMaxChannels || info_.samplerate < 1 || info_.samplerate > kMaxRate)
+        return false;
+    // A sound whose frames do not come (a recorder's unfinished file, a
+    // file system that stalls) is no sound to wait for.
+    lead_.resize(size_t(std::min(kLeadFrames, qint64(info_.frames)) * info_.channels));
+    const qint64 got = sf_readf_float(sound_, lead_.data(), qint64(lead_.size()) / info_.channels);
+    lead_.resize(size_t(std::max<qint64>(got, 0) * info_.channels));
+    return got > 0 && !stop_;
+}
+
 qint64 WaveDecoder::read(float* samples, qint64 count)
 {
-    return sf_readf_float(sound_, samples, count);
+    if (stop_)
+        return 0;
+    const qint64 fromLead = std::min(count, qint64(lead_.size() - leadAt_) / info_.channels);
+    std::copy_n(lead_.begin() + qsizetype(leadAt_), fromLead * info_.channels, samples);
+    leadAt_ += size_t(fromLead * info_.channels);
+    if (fromLead == count)
+        return count;
+    return fromLead
+        + std::max<qint64>(sf_readf_float(sound_, samples + fromLead * info_.channels, count - fromLead), 0);
 }
 
 sf_count_t WaveDecoder::length(void* self)
