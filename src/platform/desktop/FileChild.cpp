@@ -111,7 +111,8 @@ bool receiveAll(int socket, void* data, size_t size)
     const char opened = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     if (!sendAll(socket, &opened, 1) || !opened)
         _exit(0);
-    char buffer[kChunk];
+    // Not on the stack, which may not grow under a limit on memory.
+    static char buffer[kChunk];
     for (Ask ask{}; receiveAll(socket, &ask, sizeof ask);) {
         qint64 got = -1;
         if (ask.length < 0)
