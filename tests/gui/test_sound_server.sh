@@ -118,7 +118,9 @@ hear_rings
 echo "server killed $(since_armed "$KILLED") s, back $(since_armed "$BACK") s after arming"
 show_rings
 rings_resumed
-awk -v off="$OFF" '$1 > off { exit 1 }' <<<"$ONSETS" || fail "rings heard after Выключить"
+# A ring already playing at the switch-off plays on: its onset reaches the
+# recording up to the server's latency after the key.
+awk -v off="$OFF" '$1 > off + 0.25 { exit 1 }' <<<"$ONSETS" || fail "rings heard after Выключить"
 echo "ok: the rings come back after the sound server's restart and stop at Выключить"
 
 quit_with_yes
