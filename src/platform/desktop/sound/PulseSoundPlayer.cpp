@@ -71,8 +71,13 @@ public:
             pa_stream_disconnect(stream_);
             pa_stream_unref(stream_);
         }
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
+        // While the connection sets up, the server hands it descriptors (its
+        // memory, the wake-ups of a ring buffer) that libpulse leaves open if
+        // it is cut off then: it ends once set up, with the player's events.
+        if (pa_context_get_state(context_) == PA_CONTEXT_SETTING_NAME)
+            pa_context_set_state_callback(context_, endOnceSetUp, nullptr);
+        else
+            end(context_);
     }
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
@@ -113,6 +118,20 @@ public:
     }
 
 private:
+    static void end(pa_context* context)
+    {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+
+    static void endOnceSetUp(pa_context* context, void*)
+    {
+        if (pa_context_get_state(context) == PA_CONTEXT_SETTING_NAME)
+            return;
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        end(context);
+    }
+
     bool connectStream()
     {
         // A short buffer keeps the sink's latency short while it plays; at
