@@ -181,7 +181,8 @@ private:
 // it, and a newer one takes the place of one still waiting. Everything that
 // thread does gives way at once to a newer request, so the last one asked for
 // is the one heard; and it holds at most two connections to the server, the
-// sound just cut off and the one taking over.
+// sound just cut off and the one taking over, but for a moment a third, one
+// cut off while it was being set up, until the server's next answer ends it.
 class PulseSoundPlayer : public QObject, public platform::SoundPlayer {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/2.0")
