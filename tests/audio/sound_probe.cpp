@@ -413,10 +413,14 @@ int check(int argc, char** argv)
         Request& r = requests[i];
         size_t lo = 0, hi = rec->size();
         if (i == 0) {
-            // Near the first sound at all, so the search stays short.
+            // Near the first sound at all, so the search stays short, and
+            // short of the next request's sound: when that is the same one,
+            // a server that resamples may make its start the closer match.
             lo = audibleStart(*rec);
             lo = lo > ms(100) ? lo - ms(100) : 0;
             hi = lo + ms(400);
+            if (requests.size() > 1)
+                hi = std::min(hi, lo + ms(requests[1].askedAt - r.askedAt));
         } else {
             const size_t expected = requests[0].onset + ms(r.askedAt - requests[0].askedAt);
             lo = std::max(requests[i - 1].onset + ms(50), expected > ms(250) ? expected - ms(250) : 0);

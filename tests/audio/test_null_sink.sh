@@ -99,11 +99,16 @@ sox "$A3" "$WORK/head.wav" trim 0 0.3
 sox "$A3" "$WORK/late.wav" trim 0.5
 sox "$A3" "$WORK/delayed.wav" pad 0.3
 sox "$WORK/head.wav" "$A3" "${RAW[@]}" "$WORK/restarted.raw" pad 0.2 0.5
+# The first start half a sample late, as a server that resamples may play it.
+sox "$WORK/head.wav" "$WORK/head resampled.wav" rate 88200 pad 1s@0 rate 44100
+sox "$WORK/head resampled.wav" "$A3" "${RAW[@]}" "$WORK/resampled.raw" pad 0.2 0.5
 sox "$A3" "${RAW[@]}" "$WORK/missed.raw" pad 0.2 0.8
 sox -m "$A3" "$WORK/delayed.wav" "${RAW[@]}" "$WORK/mixed.raw" pad 0.2 0.5
 sox "$WORK/head.wav" "$WORK/late.wav" "${RAW[@]}" "$WORK/later.raw" pad 0.2 0.5
 sox "$A3" "${RAW[@]}" "$WORK/short.raw" trim 0 1.0 pad 0.2 1.5
-"$PROBE" check "$WORK/restarted.raw" "$A3@1000" "$A3@1300" >/dev/null || fail "a clean restart was rejected"
+for good in restarted resampled; do
+    "$PROBE" check "$WORK/$good.raw" "$A3@1000" "$A3@1300" >/dev/null || fail "a clean restart was rejected: $good"
+done
 for bad in missed mixed later; do
     if "$PROBE" check "$WORK/$bad.raw" "$A3@1000" "$A3@1300" >/dev/null; then
         fail "the check took a $bad recording for a restart"
