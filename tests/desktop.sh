@@ -21,10 +21,12 @@
 #   start_sound_server [MS]   PulseAudio with the null sink "spk", or PipeWire
 #                             with its PulseAudio server (SOUND=pipewire)
 #   keep_sink_running SINK [PACAT OPTIONS...]
-#   start_recording FILE [SINK], stop_recording, ring_onsets
+#   start_recording FILE [SINK], stop_recording, ring_onsets, hear_rings
 #   start_program BIN [USER] [FOLDER]   the program, once its window shows
 #   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]
 #   choose_interval WINDOW SECONDS
+#   start_and_arm [BIN] [SOUND] [USER]   armed in the interval mode, 2 s, until its window shows
+#   armed, disarmed, face, message_window, no_message_window, since_armed, switch_off
 #   find_tray_icon            waits for the docked icon: icon_x, icon_y, icon_size
 #   viewable, iconic, client_area, question, tray_icon, tray_menu, quit_with_yes
 
@@ -287,6 +289,11 @@ ring_onsets() {
         { if (quiet >= gap * rate) printf "%.4f\n", end - (n - NR + 1) / rate; quiet = 0 }
         END { print "" >"/dev/stderr" }'
 }
+# Stops the recording; its onsets in ONSETS.
+hear_rings() {
+    stop_recording
+    ONSETS=$(ring_onsets)
+}
 
 # ---- The program and its windows ---------------------------------------------
 
@@ -345,6 +352,55 @@ choose_interval() {
     xdotool key ctrl+a type "$2"
 }
 
+# The red or green panel at the clock's left end.
+panel_is() {
+    import -window "$MAIN" -crop 11x30+4+5 "$WORK/panel.png"
+    [ "$(convert "$WORK/panel.png" -alpha off txt:- | grep -c -i "$1")" -gt 165 ]
+}
+armed() { panel_is '#008000'; }
+disarmed() { panel_is '#FF0000'; }
+# The clock strip as drawn.
+face() { import -window "$MAIN" -crop 200x40+0+0 rgb:- | md5sum; }
+# A window that goes while it is searched makes xdotool complain.
+message_window() { xdotool search --onlyvisible --name '^Будильник$' 2>/dev/null | head -n1; }
+no_message_window() { [ -z "$(message_window)" ]; }
+since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
+
+# Starts the program ($1, default $BIN, as the user $3 if given) and arms the
+# alarm in the interval mode, 2 s, with the sound $2 (default "Alarm 7");
+# returns once its window is shown. ARMED is when it was armed, FIRED when
+# the clock face last changed before the window showed: the tick that fires
+# the alarm draws its second, then rings and shows the window.
+start_and_arm() {
+    start_program "${1:-$BIN}" "${3:-}"
+    choose_interval "$MAIN" 2
+    click "$MAIN" sound
+    xdotool key ctrl+a type "${2:-Alarm 7}"
+    click "$MAIN" arm
+    ARMED=$(now)
+    wait_for armed || fail "not armed"
+    local before shot at shown=''
+    before=$(face)
+    FIRED=''
+    for _ in $(seq 400); do
+        at=$(now)
+        shot=$(face)
+        [ "$shot" = "$before" ] || FIRED=$at before=$shot
+        [ -z "$(message_window)" ] || { shown=$(now) && break; }
+    done
+    [ -n "$shown" ] || fail "no message window"
+    [ -n "$FIRED" ] || fail "the clock stood still until the alarm fired"
+    awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
+        || fail "message window $(since_armed "$shown") s after arming, not 2"
+}
+switch_off() {
+    xdotool windowactivate --sync "$(message_window)"
+    xdotool key Return
+    OFF=$(now)
+    wait_for no_message_window || fail "Выключить did not close the message window"
+    wait_for disarmed || fail "not disarmed by Выключить"
+}
+
 # Whether a window is shown; whether the window manager holds it minimised.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
@@ -389,7 +445,9 @@ quit_with_yes() {
     wait_for question >/dev/null || fail "closing did not ask"
     xdotool windowactivate --sync "$(question)"
     xdotool key Return
-    timeout 10 tail --pid="$APP" -f /dev/null || fail "Yes did not end the program"
+    timeout 10 tail --pid="$APP" -f /dev/null \
+        || fail "Yes did not end the program; its threads (state, wait): $(ps -L -o stat=,wchan= -p "$APP" |
+            awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2 }')"
     local code=0
     wait "$APP" || code=$?
     forget "$APP"

@@ -14,40 +14,6 @@ BIN=$(realpath "$1")
 . "$(dirname "$0")/../desktop.sh"
 start_desktop
 
-# The red or green panel at the clock's left end.
-panel_is() {
-    import -window "$MAIN" -crop 11x30+4+5 "$WORK/panel.png"
-    [ "$(convert "$WORK/panel.png" -alpha off txt:- | grep -c -i "$1")" -gt 165 ]
-}
-armed() { panel_is '#008000'; }
-disarmed() { panel_is '#FF0000'; }
-# The clock strip as drawn.
-face() { import -window "$MAIN" -crop 200x40+0+0 "$WORK/face.png" && md5sum <"$WORK/face.png"; }
-message_window() { xdotool search --onlyvisible --name '^Будильник$' | head -n1; }
-no_message_window() { [ -z "$(message_window)" ]; }
-since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
-
-# Starts the program ($1, default $BIN, as the user $3 if given) and arms the
-# alarm with the sound $2 (default "Alarm 7"); returns once its window is
-# shown.
-start_and_arm() {
-    start_program "${1:-$BIN}" "${3:-}"
-    choose_interval "$MAIN" 2
-    click "$MAIN" sound
-    xdotool key ctrl+a type "${2:-Alarm 7}"
-    click "$MAIN" arm
-    ARMED=$(now)
-    wait_for armed || fail "not armed"
-    wait_for message_window >/dev/null || fail "no message window"
-    local shown
-    shown=$(now)
-    awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
-        || fail "message window $(since_armed "$shown") s after arming, not 2"
-}
-hear_rings() {
-    stop_recording
-    ONSETS=$(ring_onsets)
-}
 show_rings() { echo "rings at: $(grep . <<<"$ONSETS" | while read -r t; do echo -n "$(since_armed "$t") "; done)s after arming"; }
 # The onsets from the $1-th on are 2 s apart.
 two_seconds_apart() {
@@ -62,13 +28,6 @@ rings_resumed() {
     awk -v back="$BACK" 'NR == 1 { exit !($1 - back < 2.6) }' <<<"$ONSETS" \
         || fail "no ring within 2.6 s of the sound server's start"
     two_seconds_apart 2 || fail "rings not 2 s apart"
-}
-switch_off() {
-    xdotool windowactivate --sync "$(message_window)"
-    xdotool key Return
-    OFF=$(now)
-    wait_for no_message_window || fail "Выключить did not close the message window"
-    wait_for disarmed || fail "not disarmed by Выключить"
 }
 
 start_and_arm
