@@ -304,7 +304,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::optional<Request> waiting_;
-    std::atomic_bool stop_{false}; // a request waits, or the player ends
+    std::atomic_bool stop_{false}; // a request waits, one not yet heard is dropped, or the player ends
     bool ending_ = false;
     bool heard_ = false; // the sound taken last has started
 };
