@@ -121,17 +121,19 @@ QMargins expectedFrame(QWidget* window)
         return {};
     const xcb_window_t id = nativeWindow(window);
     askWindowManager(c, id, request);
-    // The window manager answers by setting the property; a busy one may
-    // take a moment. Left, right, top, bottom, in device pixels.
+    // The window manager answers by setting the property, at once when it
+    // is idle (openbox: in under a millisecond), so it is read again soon;
+    // a busy one is waited for up to a quarter of a second. Left, right,
+    // top, bottom, in device pixels.
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         const QList<uint32_t> frame = property(c, id, extents, XCB_ATOM_CARDINAL);
         if (frame.size() == 4) {
             const qreal ratio = window->devicePixelRatioF();
             return QMargins(qRound(frame[0] / ratio), qRound(frame[2] / ratio), qRound(frame[1] / ratio),
                 qRound(frame[3] / ratio));
         }
-        QThread::msleep(5);
+        QThread::usleep(250);
     }
     return {};
 }
