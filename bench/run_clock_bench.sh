@@ -99,5 +99,5 @@ for p in $PEERS; do keys+=" $p" labels+="|${P_LABEL[$p]}"; done
 condlabels=''
 for c in $CONDS; do condlabels+="${condlabels:+|}${COND_LABEL[$c]}"; done
 echo
-awk -v keys="$keys" -v labels="$labels" -v conds="$CONDS" -v condlabels="$condlabels" -v load="$load_before" -v bin="$bin_sum" \
+awk -v keys="$keys" -v labels="$labels" -v conds="$CONDS" -v condlabels="$condlabels" -v loadavg="$load_before" -v bin="$bin_sum" \
     -f "$HERE/table.awk" "$WORK"/res.*

@@ -2,7 +2,7 @@
 # "name value..."), one table of figures and targets for each condition.
 # Run: awk -v keys="zv xclock ktimer clocks" -v labels="zvonibor|xclock|..." \
 #          -v conds="nobus tray" -v condlabels="no session bus|..." \
-#          -v load=... -v bin=... -f table.awk res.*
+#          -v loadavg=... -v bin=... -f table.awk res.*
 {
     k = FILENAME; sub(/.*res\./, "", k)
     name = $1; $1 = ""; sub(/^ /, "")
@@ -179,6 +179,6 @@ END {
             if (has(key[i]) && !((cd "." key[i], "note") in v))
                 printf "start-ups of %s, %s (ms): %s\n", lab[i], cd, val(key[i], "runs")
     }
-    print "load average before the runs: " load
+    print "load average before the runs: " loadavg
     print "program sha256 (first 12 hex): " bin
 }
