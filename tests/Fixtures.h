@@ -14,10 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <thread>
 

@@ -211,8 +211,8 @@ public:
     {
         {
             const std::lock_guard lock(mutex_);
-            waiting_ = Request{path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), ifUnplayable,
-                std::chrono::steady_clock::now()};
+            waiting_
+                = Request{QFileInfo(path).absoluteFilePath(), ifUnplayable, std::chrono::steady_clock::now()};
             stop_ = true;
         }
         pa_mainloop_wakeup(loop_);

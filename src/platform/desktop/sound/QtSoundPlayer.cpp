@@ -72,8 +72,8 @@ public:
         stop_ = std::make_shared<std::atomic_bool>(false);
         checks_.clear();
         const platform::Deadline firstFramesBy = std::chrono::steady_clock::now() + platform::kRingStartBound;
-        checks_.start([this, request, path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(),
-                          ifUnplayable, firstFramesBy, stop = stop_] {
+        checks_.start([this, request, path = QFileInfo(path).absoluteFilePath(), ifUnplayable, firstFramesBy,
+                          stop = stop_] {
             const SoundFile sound
                 = decodedFile(WaveDecoder::forRequest(path, ifUnplayable, firstFramesBy, *stop), *stop);
             QMetaObject::invokeMethod(this, [this, request, sound] { play(request, sound); });
