@@ -650,9 +650,10 @@ void TestSound::lateFirstFramesGiveWayToTheTone()
     QVERIFY(late);
     QCOMPARE(late->frames(), toneFrames);
 
-    // The child left behind ends at once here; until then no other starts.
-    std::unique_ptr<WaveDecoder> preview;
-    QTRY_VERIFY((preview = WaveDecoder::forRequest(path, IfUnplayable::Silence, past, kNever)));
+    // The child left behind ends a moment later, on a disk that answers,
+    // and the next request waits for it.
+    const auto preview = WaveDecoder::forRequest(path, IfUnplayable::Silence, past, kNever);
+    QVERIFY(preview);
     QVERIFY(preview->frames() != toneFrames);
     const auto inTime = WaveDecoder::forRequest(
         path, IfUnplayable::PlayTone, std::chrono::steady_clock::now() + platform::kRingStartBound, kNever);

@@ -21,6 +21,9 @@ DESCRIPTOR = 20  # length, channel, offset (2), flags: 32 bits each
 PACKET = 0xFFFFFFFF  # the channel of command packets
 ENABLE_SRBCHANNEL = b"L" + struct.pack(">I", 101)  # the tag struct of the command
 MAX_FDS = 8
+# Room for the descriptors, and for the credentials that come with them to
+# the socket that asks for them (struct ucred: 3 ints).
+ANCILLARY = socket.CMSG_SPACE(MAX_FDS * 4) + socket.CMSG_SPACE(3 * 4)
 
 holding = False
 held = []  # events that let a held connection go on
@@ -31,7 +34,7 @@ def receive(sock, size, fds):
     """Exactly size bytes, or less at the end of the connection."""
     data = b""
     while len(data) < size:
-        chunk, ancillary, _, _ = sock.recvmsg(size - len(data), socket.CMSG_SPACE(MAX_FDS * 4))
+        chunk, ancillary, _, _ = sock.recvmsg(size - len(data), ANCILLARY)
         for level, kind, payload in ancillary:
             if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
                 fds.frombytes(payload[: len(payload) - len(payload) % 4])
@@ -96,6 +99,11 @@ def main():
         client, _ = listener.accept()
         release()
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        # The server shares its memory only with a client of its own user,
+        # seen in the credentials that come with the client's first packet.
+        # The kernel adds them to what this socket sends; else only once the
+        # server has asked for them, which may be after that packet.
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
         server.connect(server_path)
         for source, target, from_server in ((client, server, False), (server, client, True)):
             threading.Thread(target=relay, args=(source, target, from_server), daemon=True).start()

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,8 @@ std::unique_ptr<QIODevice> openHere(const QString& path)
 constexpr qint64 kChunk = 64 * 1024;
 // How often a wait looks at its stop.
 constexpr std::chrono::milliseconds kSlice{10};
+// How long a new child waits for one left waiting to end.
+constexpr std::chrono::milliseconds kLeftWaitingGrace{20};
 
 enum class Question : char { Exists, Open };
 
@@ -139,6 +142,25 @@ void reap(std::vector<pid_t>& pids)
     std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+// Whether every child left waiting has ended by `until`. One left by a newer
+// request, or a deadline, on a file system that answers ends a moment later;
+// one that its file system holds does not.
+bool leftWaitingEnded(Deadline until)
+{
+    for (;;) {
+        {
+            const std::lock_guard lock(children);
+            reap(ending);
+            reap(leftWaiting);
+            if (leftWaiting.empty())
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // The program's side: one child and its socket.
 class Child {
 public:
@@ -154,16 +176,11 @@ public:
     Child& operator=(Child&&) = delete;
     ~Child() { leave(); }
 
-    Start start(const QString& path, Question question)
+    Start start(const QString& path, Question question, Deadline deadline)
     {
         const QByteArray name = QFile::encodeName(path);
-        {
-            const std::lock_guard lock(children);
-            reap(ending);
-            reap(leftWaiting);
-            if (!leftWaiting.empty())
-                return Start::Refused;
-        }
+        if (!leftWaitingEnded(std::min(deadline, std::chrono::steady_clock::now() + kLeftWaitingGrace)))
+            return Start::Refused;
         int sockets[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
             return Start::NoChild;
@@ -294,7 +311,7 @@ std::optional<bool> fileExistsInChild(const QString& path, Deadline deadline)
 {
 #ifdef Q_OS_UNIX
     Child child;
-    switch (child.start(path, Question::Exists)) {
+    switch (child.start(path, Question::Exists, deadline)) {
     case Child::Start::Refused: return std::nullopt;
     case Child::Start::NoChild: return fileExists(path);
     case Child::Start::Started: break;
@@ -314,7 +331,7 @@ std::unique_ptr<QIODevice> openInChild(
 {
 #ifdef Q_OS_UNIX
     Child child;
-    switch (child.start(path, Question::Open)) {
+    switch (child.start(path, Question::Open, deadline)) {
     case Child::Start::Refused: return nullptr;
     case Child::Start::NoChild: return openHere(path);
     case Child::Start::Started: break;
