@@ -2,19 +2,22 @@
 # and the start-up and idle measurements, alike for all of them.
 
 # Keys: zv (this program), xclock, ktimer, clocks, qtmin (qt_minimum.cpp,
-# built here: the floor of a Qt Widgets clock) and qttray (the same with a
-# tray icon and its menu: the floor of a tray clock).
+# built here: the floor of a Qt Widgets clock), qttray (the same with a
+# tray icon and its menu: the floor of a tray clock) and qtfonts (the tray
+# floor sizing its label before it shows, as a window laid out to its text
+# does, which loads the fonts before the map).
 declare -A P_LABEL P_TITLE P_DIR P_CMD P_PKG
 P_LABEL=([zv]=zvonibor [xclock]=xclock [ktimer]=KTimer [clocks]='GNOME Clocks' [qtmin]='Qt minimum'
-    [qttray]='Qt tray floor')
+    [qttray]='Qt tray floor' [qtfonts]='Qt tray, fonts first')
 P_TITLE=([zv]='Звонибор' [xclock]=xclock [ktimer]='Timer Settings — KTimer' [clocks]=Clocks
-    [qtmin]='Qt minimum' [qttray]='Qt tray floor')
+    [qtmin]='Qt minimum' [qttray]='Qt tray floor' [qtfonts]='Qt tray, fonts first')
 P_CMD=([zv]=./zvonibor [xclock]='xclock -digital -update 1' [ktimer]=ktimer [clocks]=gnome-clocks
-    [qtmin]=$WORK/qt_minimum [qttray]=$WORK/qt_tray)
-P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks [qtmin]=qt6-base-dev [qttray]=qt6-base-dev)
-P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/ [qtmin]=/ [qttray]=/)
+    [qtmin]=$WORK/qt_minimum [qttray]=$WORK/qt_tray [qtfonts]=$WORK/qt_fonts)
+P_PKG=([xclock]=x11-apps [ktimer]=ktimer [clocks]=gnome-clocks [qtmin]=qt6-base-dev [qttray]=qt6-base-dev
+    [qtfonts]=qt6-base-dev)
+P_DIR=([zv]=$RUN_DIR [xclock]=/ [ktimer]=/ [clocks]=/ [qtmin]=/ [qttray]=/ [qtfonts]=/)
 # The Qt floors are built here from qt_minimum.cpp.
-declare -A P_BUILD=([qtmin]='' [qttray]=-DQT_MINIMUM_TRAY)
+declare -A P_BUILD=([qtmin]='' [qttray]=-DQT_MINIMUM_TRAY [qtfonts]='-DQT_MINIMUM_TRAY -DQT_MINIMUM_FONTS_FIRST')
 
 # build_qt_minimum KEY: compiles that floor into its P_CMD.
 build_qt_minimum() {

@@ -3,7 +3,10 @@
 // the program's X11 setting. The benchmark measures it beside the program as
 // the floor a Qt program of this kind starts from. Built with
 // -DQT_MINIMUM_TRAY it also shows a tray icon with the program's menu, the
-// floor of a clock that lives in the tray.
+// floor of a clock that lives in the tray; with -DQT_MINIMUM_FONTS_FIRST as
+// well, it asks its label's size before it shows, as a window whose layout
+// follows its text does: that loads the fonts before the map, where the
+// plain floor loads them in its first paint.
 #include <QApplication>
 #include <QLabel>
 #include <QTime>
@@ -21,7 +24,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLabel clock;
 #ifdef QT_MINIMUM_TRAY
+#ifdef QT_MINIMUM_FONTS_FIRST
+    clock.setWindowTitle(QStringLiteral("Qt tray, fonts first"));
+#else
     clock.setWindowTitle(QStringLiteral("Qt tray floor"));
+#endif
     QMenu menu;
     // An empty entry is a separator.
     for (const char* text : {"Открыть", "Настройка", "", "Справка", "О программе", "", "Выход"}) {
@@ -53,6 +60,9 @@ int main(int argc, char** argv)
     };
     QObject::connect(&pacer, &QTimer::timeout, tick);
     tick();
+#ifdef QT_MINIMUM_FONTS_FIRST
+    clock.sizeHint();
+#endif
     clock.show();
     return app.exec();
 }

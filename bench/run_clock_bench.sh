@@ -14,7 +14,7 @@ RUNS=${BENCH_RUNS:-7}
 WARMUP=${BENCH_WARMUP:-1}
 SETTLE=${BENCH_SETTLE:-2}
 MAP_TIMEOUT=${BENCH_MAP_TIMEOUT:-60}
-PEERS=${BENCH_PEERS-xclock ktimer clocks qtmin qttray}
+PEERS=${BENCH_PEERS-xclock ktimer clocks qtmin qttray qtfonts}
 ALARMS=${BENCH_ALARMS:-9}
 ALARM_AHEAD=${BENCH_ALARM_AHEAD:-3}
 CADENCE_SECONDS=${BENCH_RING_SECONDS:-60}
@@ -34,7 +34,7 @@ for v in WARMUP ALARMS; do
     [[ ${!v} =~ ^[0-9]+$ ]] || fail "$v must be an integer"
 done
 for p in $PEERS; do
-    [[ -n ${P_PKG[$p]:-} ]] || fail "unknown peer $p (known: xclock ktimer clocks qtmin qttray)"
+    [[ -n ${P_PKG[$p]:-} ]] || fail "unknown peer $p (known: xclock ktimer clocks qtmin qttray qtfonts)"
 done
 
 need_packages xvfb xauth openbox x11-utils libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils \

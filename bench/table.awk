@@ -105,6 +105,7 @@ END {
         ratio("zvonibor / peer: PSS", "pss")
         ratio("zvonibor / peer: USS", "uss")
         ratio_to("start-up / tray floor's", "map_med", "qttray")
+        ratio_to("start-up / fonts-first floor's", "map_med", "qtfonts")
         for (i = 1; i <= n; i++) {
             if (!has(key[i])) printf "%-40s %s\n", lab[i] ":", val(key[i], "status")
             if ((cd "." key[i], "note") in v) printf "%s: %s\n", lab[i], val(key[i], "note")
