@@ -389,6 +389,10 @@ start_and_arm() {
         [ -z "$(message_window)" ] || { shown=$(now) && break; }
     done
     [ -n "$shown" ] || fail "no message window"
+    # The firing tick may come between the last shot and the look for the
+    # window: its second is then drawn on a face that the last shot saw
+    # unchanged, and it fired as the window showed.
+    [ "$(face)" = "$before" ] || FIRED=$shown
     [ -n "$FIRED" ] || fail "the clock stood still until the alarm fired"
     awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
         || fail "message window $(since_armed "$shown") s after arming, not 2"
