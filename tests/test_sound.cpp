@@ -471,6 +471,11 @@ void TestSound::waveSound_data()
     QByteArray tooLarge = chunk("LIST", "INFO" + chunk("abcd", "sox"));
     qToLittleEndian(quint32(0xfffffff7), tooLarge.data() + 16);
     refused("LIST entry larger than the chunk", riff(pcm16 + tooLarge + chunk("data", sound)));
+    // Found by the fuzzer: libsndfile comes upon that LIST chunk off the
+    // chunks' grid, past a marker that is not text.
+    QFile offTheGrid(QStringLiteral(WAVE_FOUND "/rf64-list-off-the-chunk-grid.wav"));
+    refused("LIST entry larger than the chunk, off the grid",
+        offTheGrid.open(QIODevice::ReadOnly) ? offTheGrid.readAll() : QByteArray());
     refused("no sound data", riff(pcm16));
     refused("no sound in it", riff(pcm16 + chunk("data", {})));
     refused("format cut short", riff(pcm16).chopped(2));

@@ -58,26 +58,39 @@ bool entriesFit(QIODevice& file, qint64 from, qint64 size, const std::atomic_boo
     return !stop;
 }
 
-// libsndfile 1.2.0 (Debian 12's) loops for ever over a LIST chunk with an
-// entry larger than the chunk (the sum of their sizes wraps around), so the
-// LIST chunks before the sound are checked first, walking the chunks as the
-// program's own reader did. Anything else is left to libsndfile.
+// libsndfile 1.2.0 (Debian 12's) loops for ever, reading nothing, over a
+// LIST chunk with an entry larger than the chunk (the sum of their sizes
+// wraps around). It walks the chunks as the program's own reader did, but
+// where a marker is not text it goes on a byte further, so a LIST chunk may
+// start anywhere before the sound: every "LIST" there is checked, wherever
+// it lies. Anything else is left to libsndfile.
 bool listsFit(QIODevice& file, const std::atomic_bool& stop)
 {
     constexpr int kMaxChunks = 64;
+    constexpr qint64 kMaxHeader = 1024 * 1024;
     const QByteArray riff = file.read(12);
     if (riff.size() < 12 || riff.mid(8) != "WAVE")
         return true;
+    qint64 sound = file.size();
     qint64 at = 12;
     for (int chunks = 0; chunks < kMaxChunks && !stop && file.seek(at); ++chunks) {
         const QByteArray header = file.read(8);
-        if (header.size() < 8 || header.startsWith("data"))
-            return true;
+        if (header.size() < 8)
+            break;
+        if (header.startsWith("data")) {
+            sound = at;
+            break;
+        }
         const qint64 size = number(header, 4);
-        if (header.startsWith("LIST") && !entriesFit(file, at + 8, size, stop))
-            return false;
         at += 8 + size + (size & 1);
     }
+    if (!file.seek(12))
+        return true;
+    const QByteArray header = file.read(qMin(sound, kMaxHeader) - 12);
+    for (qsizetype list = header.indexOf("LIST"); list >= 0 && list + 8 <= header.size() && !stop;
+         list = header.indexOf("LIST", list + 1))
+        if (!entriesFit(file, 12 + list + 8, number(header, int(list) + 4), stop))
+            return false;
     return !stop;
 }
 
