@@ -473,9 +473,13 @@ void TestSound::waveSound_data()
     refused("LIST entry larger than the chunk", riff(pcm16 + tooLarge + chunk("data", sound)));
     // Found by the fuzzer: libsndfile comes upon that LIST chunk off the
     // chunks' grid, past a marker that is not text.
-    QFile offTheGrid(QStringLiteral(WAVE_FOUND "/rf64-list-off-the-chunk-grid.wav"));
-    refused("LIST entry larger than the chunk, off the grid",
-        offTheGrid.open(QIODevice::ReadOnly) ? offTheGrid.readAll() : QByteArray());
+    auto found = [](const char* name) {
+        QFile file(QStringLiteral(WAVE_FOUND "/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    refused("LIST entry larger than the chunk, off the grid", found("rf64-list-off-the-chunk-grid.wav"));
+    // Its size with the pad byte does not fit in 32 bits.
+    refused("LIST entry of 4 GiB, off the grid", found("rf64-list-entry-of-4-gib.wav"));
     refused("no sound data", riff(pcm16));
     refused("no sound in it", riff(pcm16 + chunk("data", {})));
     refused("format cut short", riff(pcm16).chopped(2));

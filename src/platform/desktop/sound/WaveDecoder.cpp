@@ -50,7 +50,7 @@ bool entriesFit(QIODevice& file, qint64 from, qint64 size, const std::atomic_boo
         const QByteArray header = file.read(4);
         if (header.size() < 4)
             return true;
-        const qint64 body = number(header, 0) + (number(header, 0) & 1);
+        const qint64 body = qint64(number(header, 0)) + (number(header, 0) & 1);
         at += 4 + body;
         if (at > end || !file.seek(at))
             return false;
