@@ -471,15 +471,15 @@ void TestSound::waveSound_data()
     QByteArray tooLarge = chunk("LIST", "INFO" + chunk("abcd", "sox"));
     qToLittleEndian(quint32(0xfffffff7), tooLarge.data() + 16);
     refused("LIST entry larger than the chunk", riff(pcm16 + tooLarge + chunk("data", sound)));
-    // Found by the fuzzer: libsndfile comes upon that LIST chunk off the
-    // chunks' grid, past a marker that is not text.
-    auto found = [](const char* name) {
-        QFile file(QStringLiteral(WAVE_FOUND "/") + QLatin1String(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    refused("LIST entry larger than the chunk, off the grid", found("rf64-list-off-the-chunk-grid.wav"));
-    // Its size with the pad byte does not fit in 32 bits.
-    refused("LIST entry of 4 GiB, off the grid", found("rf64-list-entry-of-4-gib.wav"));
+    // Found by the fuzzer: files on which libsndfile looped for ever, LIST
+    // or INFO chunks that it comes upon off the chunks' grid among them.
+    const QDir found(QStringLiteral(WAVE_FOUND));
+    QVERIFY(!found.entryList(QDir::Files).isEmpty());
+    for (const QFileInfo& entry : found.entryInfoList(QDir::Files)) {
+        QFile file(entry.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        refused(qPrintable(QStringLiteral("found: ") + entry.fileName()), file.readAll());
+    }
     refused("no sound data", riff(pcm16));
     refused("no sound in it", riff(pcm16 + chunk("data", {})));
     refused("format cut short", riff(pcm16).chopped(2));
@@ -499,6 +499,14 @@ void TestSound::waveSound_data()
     refused("FLAC", sine(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000));
     refused("Sun AU", sine(SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, 8000));
     refused("MPEG Layer III stream", sine(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 44100));
+    // libsndfile hunts through a malformed RF64 file for chunks of any kind,
+    // where it may loop for ever (the fuzzer found several ways).
+    const QByteArray rf64 = sine(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, 8000);
+    QVERIFY(rf64.mid(12, 4) == "ds64");
+    const qsizetype format = rf64.indexOf("fmt ");
+    QVERIFY(format > 12);
+    refused("RF64 without its ds64 chunk first", QByteArray(rf64).replace(12, 4, "ds28"));
+    refused("RF64 with a marker that is not text", QByteArray(rf64).replace(format, 1, "\x01"));
 }
 
 void TestSound::waveSound()
