@@ -17,10 +17,10 @@ constexpr Deadline kNoDeadline = Deadline::max();
 // whoever asks it, in the kernel, where even the end of the process waits for
 // it. So the questions below are put to a child process of their own, which
 // the caller leaves waiting when the answer is late: the caller never waits
-// past its deadline or its stop, and the program can always end. While a
-// child so left has not ended, a moment after, no other is started and the
-// answer is "none": a hung file system holds one process, not one for each
-// ring.
+// past its deadline or its stop, and the program can always end. A child so
+// left that has not ended a moment later (20 ms) holds back every other: none
+// is started and the answer is "none", so a hung file system holds one
+// process, not one for each ring.
 // Where no child can be had (a limit on processes), the caller asks itself.
 
 // Whether the path names an entry that is not a folder (fileExists), asked

@@ -63,49 +63,47 @@ bool isText(const QByteArray& marker)
     return std::all_of(marker.cbegin(), marker.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
+// Whether an RF64 file is laid out as the format has it: its ds64 chunk
+// first, then chunks of text markers, each within the file, up to the sound.
+bool rf64LaidOut(QIODevice& file, const std::atomic_bool& stop)
+{
+    constexpr int kMaxChunks = 64;
+    qint64 at = 12;
+    for (int chunks = 0; chunks < kMaxChunks && !stop && file.seek(at); ++chunks) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8 || !isText(header.left(4)) || (chunks == 0 && !header.startsWith("ds64")))
+            return false;
+        if (header.startsWith("data"))
+            return true;
+        const qint64 size = number(header, 4);
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
 // libsndfile 1.2.0 (Debian 12's) loops for ever, reading nothing, over a
-// LIST chunk with an entry larger than the chunk (the sum of their sizes
-// wraps around). It walks the chunks as the program's own reader did, but
-// where a marker is not text it goes on a byte further, so a LIST chunk may
-// start anywhere, even past the sound's chunk: every "LIST" in the file's
-// first MiB is checked, wherever it lies. Its RF64 reader hunts further still, and loops for ever in more
-// ways, so an RF64 file must be as the format has it: its ds64 chunk first,
-// then chunks of text markers, each within the file, up to the sound.
+// LIST chunk, or a chunk of its own that starts "INFO", with an entry larger
+// than the chunk (the sum of their sizes wraps around). Where a marker is
+// not text it looks for the next a byte further on, and it may read on past
+// the sound's chunk, so every such chunk in the file's first MiB is checked,
+// wherever it lies. Its RF64 reader hunts further still, and loops for ever
+// in more ways: an RF64 file must be laid out as the format has it.
 // Anything else is left to libsndfile.
 bool listsFit(QIODevice& file, const std::atomic_bool& stop)
 {
-    constexpr int kMaxChunks = 64;
     constexpr qint64 kMaxHeader = 1024 * 1024;
     const QByteArray riff = file.read(12);
     if (riff.size() < 12 || riff.mid(8) != "WAVE")
         return true;
-    const bool rf64 = riff.startsWith("RF64");
-    qint64 sound = -1;
-    qint64 at = 12;
-    for (int chunks = 0; chunks < kMaxChunks && !stop && file.seek(at); ++chunks) {
-        const QByteArray header = file.read(8);
-        if (header.size() < 8)
-            break;
-        if (rf64 && (!isText(header.left(4)) || (chunks == 0 && !header.startsWith("ds64"))))
-            return false;
-        if (header.startsWith("data")) {
-            sound = at;
-            break;
-        }
-        const qint64 size = number(header, 4);
-        at += 8 + size + (size & 1);
-    }
-    if (rf64 && (sound < 0 || at > file.size()))
+    if (riff.startsWith("RF64") && !rf64LaidOut(file, stop))
         return false;
     if (!file.seek(12))
         return true;
-    // libsndfile may read on past the sound's chunk, as far as the file's end.
     const QByteArray header = file.read(qMin(file.size(), kMaxHeader) - 12);
-    // A chunk that starts "INFO" holds entries too, but for the INFO that
-    // starts a LIST chunk's entries.
     for (const QByteArray& kind : {QByteArray("LIST"), QByteArray("INFO")})
         for (qsizetype list = header.indexOf(kind); list >= 0 && list + 8 <= header.size() && !stop;
              list = header.indexOf(kind, list + 1)) {
+            // The INFO that starts a LIST chunk's entries is one of them.
             const bool listsInfo = kind == "INFO" && list >= 8 && header.mid(list - 8, 4) == "LIST";
             if (!listsInfo && !entriesFit(file, 12 + list + 8, number(header, int(list) + 4), stop))
                 return false;
