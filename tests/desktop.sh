@@ -22,13 +22,21 @@
 #                             with its PulseAudio server (SOUND=pipewire)
 #   keep_sink_running SINK [PACAT OPTIONS...]
 #   start_recording FILE [SINK], stop_recording, ring_onsets, hear_rings
+#   hear_rings_since TIME FILE   the rings since then while the recording runs on
+#   after, sleep_until, ms_since, pitch_at, onset_between   times and the recording
+#   miss MESSAGE              tells a fault of the part NAME; MISSED is then 1
+#   tell_rings, check_rings HEARD BOUND, no_ring_after_off   the rings of an alarm
 #   start_program BIN [USER] [FOLDER]   the program, once its window shows
 #   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]
 #   choose_interval WINDOW SECONDS
-#   start_and_arm [BIN] [SOUND] [USER]   armed in the interval mode, 2 s, until its window shows
-#   armed, disarmed, face, message_window, no_message_window, since_armed, switch_off
+#   arm_interval [SOUND]      armed in the interval mode, 2 s, until its window shows
+#   start_and_arm [BIN] [SOUND] [USER]   the program started and armed so
+#   armed, disarmed, face, message_window, no_message_window, since_armed
+#   switch_off, switch_off_after_rings
 #   find_tray_icon            waits for the docked icon: icon_x, icon_y, icon_size
-#   viewable, iconic, client_area, question, tray_icon, tray_menu, quit_with_yes
+#   viewable, iconic, client_area, question, tray_icon, tray_menu
+#   quit_with_yes, quit_within_a_second
+#   stop_from N               stops the processes started from the N-th on
 
 TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
@@ -70,10 +78,14 @@ forget() {
 }
 
 # The newest first, so that the program ends before its display.
+stop_from() {
+    local i
+    for ((i = ${#PIDS[@]} - 1; i >= $1; i--)); do stop "${PIDS[i]}"; done
+}
 stop_everything() {
-    local code=$? i log
+    local code=$? log
     set +e
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do stop "${PIDS[i]}"; done
+    stop_from 0
     if ((code != 0)); then
         for log in "$WORK"/*.log; do
             [ -s "$log" ] && { echo "--- last lines of ${log##*/}:"; tail -n 10 "$log"; } >&2
@@ -249,14 +261,14 @@ RECORD_RATE=8000
 # the first 0.1 s has come, so that the recording runs in real time from then
 # on.
 start_recording() {
-    REC=$1
+    RECORDING=$1 REC=$1
     parec -d "${2:-spk}.monitor" --latency-msec=10 --raw --format=s16le --rate=$RECORD_RATE --channels=1 \
-        >"$REC" 2>>"$WORK/streams.log" 3>&- &
+        >"$RECORDING" 2>>"$WORK/streams.log" 3>&- &
     RECORDER=$!
     PIDS+=("$RECORDER")
     wait_for recorded || fail "nothing recorded from ${2:-spk}"
 }
-recorded() { [ "$(stat -c %s "$REC")" -ge $((RECORD_RATE / 5)) ]; }
+recorded() { [ "$(stat -c %s "$RECORDING")" -ge $((RECORD_RATE / 5)) ]; }
 
 # The recording runs in real time up to its stop: its last sample came at
 # REC_END (wall-clock seconds), between the times taken before and after the
@@ -268,7 +280,11 @@ stop_recording() {
     wait "$RECORDER" 2>/dev/null || true
     after=$(now)
     forget "$RECORDER"
-    read -r REC_END REC_STOP_GAP_MS < <(awk -v b="$before" -v a="$after" 'BEGIN { printf "%.6f %d\n", (a + b) / 2, (a - b) * 1000 }')
+    REC=$RECORDING
+    ended_between "$before" "$after"
+}
+ended_between() {
+    read -r REC_END REC_STOP_GAP_MS < <(awk -v b="$1" -v a="$2" 'BEGIN { printf "%.6f %d\n", (a + b) / 2, (a - b) * 1000 }')
 }
 
 # The onset of each ring in the recording, as wall-clock seconds, one a line:
@@ -293,6 +309,83 @@ ring_onsets() {
 hear_rings() {
     stop_recording
     ONSETS=$(ring_onsets)
+}
+# The onsets since the wall-clock time $1 while the recording runs on: what
+# it holds from then, copied into $2, becomes REC as a stopped one would. (A
+# new recorder has the null sink's monitor hold it back up to 2 s.)
+hear_rings_since() {
+    local before after bytes
+    before=$(now)
+    bytes=$(($(stat -c %s "$RECORDING") / 2 * 2))
+    after=$(now)
+    ended_between "$before" "$after"
+    head -c "$bytes" "$RECORDING" | tail -c "$(awk -v end="$REC_END" -v from="$1" -v rate=$RECORD_RATE -v bytes="$bytes" \
+        'BEGIN { n = 2 * int((end - from) * rate); print (n < bytes ? n : bytes) }')" >"$2"
+    REC=$2
+    ONSETS=$(ring_onsets)
+}
+
+after() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
+sleep_until() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN { print (t > n ? t - n : 0) }')"; }
+ms_since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+
+# The rough frequency of the recording over 0.1 s from the wall-clock time $1.
+pitch_at() {
+    local from
+    from=$(awk -v t="$1" -v end="$REC_END" -v n="$(($(stat -c %s "$REC") / 2))" -v rate="$RECORD_RATE" \
+        'BEGIN { printf "%.4f", t - (end - n / rate) }')
+    sox -t raw -r "$RECORD_RATE" -e signed -b 16 -c 1 "$REC" -n trim "$from" 0.1 stat 2>&1 |
+        awk '/Rough +frequency/ { print $3 }'
+}
+# The first onset heard in [$1, $2), wall-clock seconds.
+onset_between() { awk -v from="$1" -v to="$2" '$1 >= from && $1 < to { print; exit }' <<<"$ONSETS"; }
+
+# A part of a test (a row of a table, NAME) tells its faults one by one and
+# fails at its end.
+miss() {
+    echo "FAIL: $NAME: $*" >&2
+    MISSED=1
+}
+
+# How much later than its bound a ring may be heard: the sound server's
+# latency and the time a shot of the clock face takes (FIRED). Rings that
+# wait for nothing were heard from 9 ms before to 19 ms after FIRED.
+LATENCY_MS=100
+RINGS=2 # heard before "Выключить"
+
+tell_rings() {
+    echo "fired $(since_armed "$FIRED") s after arming; sounds at: $(while read -r onset; do
+        [ -z "$onset" ] || echo -n "$(since_armed "$onset") s ($(pitch_at "$onset") Hz) "
+    done <<<"$ONSETS")"
+}
+# The RINGS rings due 2 s apart from FIRED, in ONSETS: each heard within $2
+# ms (plus LATENCY_MS) of falling due, and each the program's tone ($1
+# "tone": its beeps of 880 and 660 Hz) or else a sound of $1 Hz.
+check_rings() {
+    local heard=$1 bound=$2 k due onset pitch
+    for ((k = 0; k < RINGS; k++)); do
+        due=$(after "$FIRED" $((2 * k)))
+        onset=$(onset_between "$(after "$due" -0.3)" "$(after "$due" 1.7)")
+        if [ -z "$onset" ]; then
+            miss "ring $((k + 1)) not heard"
+            continue
+        fi
+        echo "ring $((k + 1)) heard $(ms_since "$due" "$onset") ms after it fell due"
+        pitch=$(pitch_at "$onset")
+        if [ "$heard" = tone ]; then
+            awk -v p="$pitch" 'BEGIN { exit !(p > 500) }' || miss "ring $((k + 1)) was not the tone but a sound of $pitch Hz"
+        else
+            awk -v p="$pitch" -v f="$heard" 'BEGIN { exit !(p > 0.9 * f && p < 1.1 * f) }' \
+                || miss "ring $((k + 1)) was a sound of $pitch Hz, not of $heard Hz"
+        fi
+        [ "$(ms_since "$due" "$onset")" -le $((bound + LATENCY_MS)) ] \
+            || miss "ring $((k + 1)) came later than $bound + $LATENCY_MS ms"
+    done
+}
+no_ring_after_off() {
+    local onset
+    onset=$(onset_between "$OFF" 1e12)
+    [ -z "$onset" ] || miss "a ring was heard $(ms_since "$OFF" "$onset") ms after Выключить"
 }
 
 # ---- The program and its windows ---------------------------------------------
@@ -366,16 +459,15 @@ message_window() { xdotool search --onlyvisible --name '^Будильник$' 2>
 no_message_window() { [ -z "$(message_window)" ]; }
 since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
 
-# Starts the program ($1, default $BIN, as the user $3 if given) and arms the
-# alarm in the interval mode, 2 s, with the sound $2 (default "Alarm 7");
-# returns once its window is shown. ARMED is when it was armed, FIRED when
-# the clock face last changed before the window showed: the tick that fires
-# the alarm draws its second, then rings and shows the window.
-start_and_arm() {
-    start_program "${1:-$BIN}" "${3:-}"
+# Arms the alarm of the program started in the interval mode, 2 s, with the
+# sound $1 (default "Alarm 7"); returns once its window is shown. ARMED is
+# when it was armed, FIRED when the clock face last changed before the window
+# showed: the tick that fires the alarm draws its second, then rings and
+# shows the window.
+arm_interval() {
     choose_interval "$MAIN" 2
     click "$MAIN" sound
-    xdotool key ctrl+a type "${2:-Alarm 7}"
+    xdotool key ctrl+a type "${1:-Alarm 7}"
     click "$MAIN" arm
     ARMED=$(now)
     wait_for armed || fail "not armed"
@@ -397,12 +489,27 @@ start_and_arm() {
     awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
         || fail "message window $(since_armed "$shown") s after arming, not 2"
 }
+# The program ($1, default $BIN, as the user $3 if given) started and armed
+# with the sound $2.
+start_and_arm() {
+    start_program "${1:-$BIN}" "${3:-}"
+    arm_interval "${2:-}"
+}
 switch_off() {
     xdotool windowactivate --sync "$(message_window)"
     xdotool key Return
     OFF=$(now)
     wait_for no_message_window || fail "Выключить did not close the message window"
     wait_for disarmed || fail "not disarmed by Выключить"
+}
+# Once the last of the RINGS rings has played a second, "Выключить", which
+# closes the alarm window within a second.
+switch_off_after_rings() {
+    local closed
+    sleep_until "$(after "$FIRED" $((2 * RINGS - 1)))"
+    switch_off
+    closed=$(ms_since "$OFF" "$(now)")
+    [ "$closed" -le 1000 ] || miss "Выключить took $closed ms to close the alarm window"
 }
 
 # Whether a window is shown; whether the window manager holds it minimised.
@@ -456,4 +563,12 @@ quit_with_yes() {
     wait "$APP" || code=$?
     forget "$APP"
     [ "$code" = 0 ] || fail "exit code $code"
+}
+quit_within_a_second() {
+    local asked took
+    asked=$(now)
+    quit_with_yes
+    took=$(ms_since "$asked" "$(now)")
+    echo "ended $took ms after its window was closed"
+    [ "$took" -le 1000 ] || miss "Да took $took ms to end the program"
 }

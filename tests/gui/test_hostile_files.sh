@@ -4,11 +4,11 @@
 # with reads of 3 s each, with its header at once and its samples 1.5 s a
 # read, and with a look-up that never returns. Then a WAV file without sample
 # frames, and the sound server frozen while a ring falls due. Each row arms
-# the interval alarm, 2 s; the rings must be the program's tone, the first
-# within its bound of the alarm's firing, while the clock runs on;
-# "Выключить" closes the alarm window at once and no ring comes after it
-# (nor after the frozen server is resumed); "Да" to the exit question ends
-# the program.
+# the interval alarm, 2 s; the rings must be the program's tone, each
+# within its bound of falling due, while the clock runs on; "Выключить"
+# closes the alarm window at once and no ring comes after it (nor after the
+# frozen server is resumed); "Да" to the exit question ends the program
+# within a second.
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/../desktop.sh"
@@ -32,41 +32,14 @@ MOUNT=$WORK/mount
 mkdir "$MOUNT"
 ln -s "$MOUNT/sound.wav" "$RUN/wav/held.wav"
 
-# How much later than its bound a ring may be heard: the sound server's
-# latency and the time a shot of the clock face takes (FIRED). Rings that
-# wait for nothing were heard from 9 ms before to 19 ms after FIRED.
-LATENCY_MS=100
-RINGS=2 # heard before "Выключить"
-
-after() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
-sleep_until() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN { print (t > n ? t - n : 0) }')"; }
-ms_since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
-
-# The rough frequency of the recording over 0.1 s from the wall-clock time $1.
-pitch_at() {
-    local from
-    from=$(awk -v t="$1" -v end="$REC_END" -v n="$(($(stat -c %s "$REC") / 2))" -v rate="$RECORD_RATE" \
-        'BEGIN { printf "%.4f", t - (end - n / rate) }')
-    sox -t raw -r "$RECORD_RATE" -e signed -b 16 -c 1 "$REC" -n trim "$from" 0.1 stat 2>&1 |
-        awk '/Rough +frequency/ { print $3 }'
-}
-# The first onset heard in [$1, $2), wall-clock seconds.
-onset_between() { awk -v from="$1" -v to="$2" '$1 >= from && $1 < to { print; exit }' <<<"$ONSETS"; }
-
-# A row's faults are told one by one; the row fails at its end.
-miss() {
-    echo "FAIL: $NAME: $*" >&2
-    MISSED=1
-}
-
 # The row's file system and processes end with it, the file system first: a
 # process waiting on it could not end before.
 end_row() {
-    local code=$? i
+    local code=$?
     set +e
     kill -CONT "$SOUND_SERVER"
     [ -z "$FS" ] || stop "$FS"
-    for ((i = ${#PIDS[@]} - 1; i >= FROM; i--)); do stop "${PIDS[i]}"; done
+    stop_from "$FROM"
     if mountpoint -q "$MOUNT"; then
         echo "FAIL: $NAME: $MOUNT is still mounted" >&2
         code=1
@@ -75,11 +48,11 @@ end_row() {
 }
 
 # One row, run in a subshell: $1 its name, $2 where its sound comes from
-# (a mode of hanging_fs.py, "empty" or "frozen"), $3 the bound in ms from the
-# alarm's firing to the first ring's sound.
+# (a mode of hanging_fs.py, "empty" or "frozen"), $3 the bound in ms from a
+# ring's falling due to its sound.
 ring_row() {
     NAME=$1 FROM=${#PIDS[@]} FS='' MISSED=0
-    local source=$2 bound=$3 sound=held k due onset pitch frozen='' closed before shot asked
+    local source=$2 bound=$3 sound=held onset frozen='' before shot
     trap end_row EXIT
     trap 'exit 143' TERM
     echo "--- $NAME"
@@ -109,10 +82,7 @@ ring_row() {
         [ "$shot" != "$before" ] || miss "the clock stood still while it rang"
         before=$shot
     done
-    sleep_until "$(after "$FIRED" $((2 * RINGS - 1)))"
-    switch_off
-    closed=$(ms_since "$OFF" "$(now)")
-    [ "$closed" -le 1000 ] || miss "Выключить took $closed ms to close the alarm window"
+    switch_off_after_rings
     if [ -n "$frozen" ]; then
         sleep_until "$(after "$OFF" 2)"
         kill -CONT "$SOUND_SERVER"
@@ -121,9 +91,7 @@ ring_row() {
     # Past the next ring's time and its bound.
     sleep 2
     hear_rings
-    echo "fired $(since_armed "$FIRED") s after arming; sounds at: $(while read -r onset; do
-        [ -z "$onset" ] || echo -n "$(since_armed "$onset") s ($(pitch_at "$onset") Hz) "
-    done <<<"$ONSETS")"
+    tell_rings
     # Nothing sounds while the server is frozen; what it plays once resumed
     # comes after that in the recording, which it may fill in at once.
     if [ -n "$frozen" ]; then
@@ -131,25 +99,10 @@ ring_row() {
         onset=$(onset_between "$frozen" 1e12)
         [ -z "$onset" ] || miss "a ring was heard $(since_armed "$onset") s after arming, after the server was resumed"
     else
-        for ((k = 0; k < RINGS; k++)); do
-            due=$(after "$FIRED" $((2 * k)))
-            onset=$(onset_between "$(after "$due" -0.3)" "$(after "$due" 1.7)")
-            if [ -z "$onset" ]; then
-                miss "ring $((k + 1)) not heard"
-                continue
-            fi
-            echo "ring $((k + 1)) heard $(ms_since "$due" "$onset") ms after it fell due"
-            pitch=$(pitch_at "$onset")
-            awk -v p="$pitch" 'BEGIN { exit !(p > 500) }' || miss "ring $((k + 1)) was not the tone but a sound of $pitch Hz"
-            ((k > 0)) || [ "$(ms_since "$due" "$onset")" -le $((bound + LATENCY_MS)) ] \
-                || miss "the first ring came later than $bound + $LATENCY_MS ms"
-        done
+        check_rings tone "$bound"
     fi
-    onset=$(onset_between "$OFF" 1e12)
-    [ -z "$onset" ] || miss "a ring was heard $(ms_since "$OFF" "$onset") ms after Выключить"
-    asked=$(now)
-    quit_with_yes
-    echo "ended $(ms_since "$asked" "$(now)") ms after its window was closed"
+    no_ring_after_off
+    quit_within_a_second
     exit "$MISSED"
 }
 
