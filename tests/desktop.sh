@@ -19,9 +19,10 @@
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG      its host, once registered
 #   start_sound_server [MS]   PulseAudio with the null sink "spk", or PipeWire
-#                             with its PulseAudio server (SOUND=pipewire)
+#                             with its PulseAudio server (SOUND=pipewire), run
+#                             by SOUND_USER if set
 #   keep_sink_running SINK [PACAT OPTIONS...]
-#   start_recording FILE [SINK], stop_recording, ring_onsets, hear_rings
+#   start_recording FILE [SINK], stop_recording, ring_onsets, hear_rings, pitch_at
 #   start_program BIN [USER] [FOLDER]   the program, once its window shows
 #   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]
 #   choose_interval WINDOW SECONDS
@@ -187,11 +188,19 @@ start_panel_host() {
 
 # A sound server with a null sink "spk" at PULSE_SERVER, started again after
 # a stop; sets SOUND_SERVER to the pid of the server that clients talk to.
+# Run by SOUND_USER, it owns the runtime folder, and shares its memory with
+# that user's clients.
 # SOUND picks which: "pulseaudio" (the default) or "pipewire", PipeWire with
 # its PulseAudio server and WirePlumber, as Debian's desktops run it. A silent
 # stream keeps the sink's monitor running in real time, asking for a latency
 # of $1 ms (by default none: the sink's own, the longest).
 start_sound_server() {
+    if [ -n "${SOUND_USER:-}" ]; then
+        chown "$SOUND_USER" "$XDG_RUNTIME_DIR" "$HOME"
+        touch "$WORK/pulse.log"
+        chown "$SOUND_USER" "$WORK/pulse.log"
+        chmod o+x "$WORK"
+    fi
     case ${SOUND:-pulseaudio} in
         pulseaudio) start_pulseaudio ;;
         pipewire) start_pipewire ;;
@@ -203,7 +212,7 @@ start_sound_server() {
     head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
 }
 start_pulseaudio() {
-    pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
+    as_sound_user pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
         --load="module-null-sink sink_name=spk" \
         --load="module-native-protocol-unix auth-anonymous=1" 2>>"$WORK/pulse.log" 3>&- \
         || fail "pulseaudio did not start"
@@ -218,24 +227,33 @@ PIPEWIRE=''
 start_pipewire() {
     if [ -z "$PIPEWIRE" ]; then
         local address=$WORK/pipewire-bus.address
-        dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
+        as_sound_user dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
         PIDS+=("$!")
         wait_for test -s "$address" || fail "PipeWire's session bus did not start"
         PIPEWIRE_BUS=$(head -n1 "$address")
-        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS as_sound_user pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
         PIPEWIRE=$!
         PIDS+=("$PIPEWIRE")
         wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "pipewire did not start"
-        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS as_sound_user wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
         PIDS+=("$!")
     fi
-    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
+    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS as_sound_user pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
     SOUND_SERVER=$!
     PIDS+=("$SOUND_SERVER")
     wait_for pactl info >/dev/null 2>&1 || fail "pipewire-pulse does not answer"
     pactl load-module module-null-sink sink_name=spk >/dev/null || fail "no null sink on PipeWire"
     # WirePlumber would pick its own default once it sees the sink.
     pactl set-default-sink spk
+}
+# Runs a command as SOUND_USER if set, keeping the environment; its pid is
+# the command's.
+as_sound_user() {
+    if [ -n "${SOUND_USER:-}" ]; then
+        setpriv --reuid="$SOUND_USER" --regid="$(id -g "$SOUND_USER")" --clear-groups "$@"
+    else
+        "$@"
+    fi
 }
 keep_sink_running() {
     pacat -p --raw -d "$@" </dev/zero 2>>"$WORK/streams.log" 3>&- &
@@ -293,6 +311,15 @@ ring_onsets() {
 hear_rings() {
     stop_recording
     ONSETS=$(ring_onsets)
+}
+
+# The rough frequency of the recording over 0.1 s from the wall-clock time $1.
+pitch_at() {
+    local from
+    from=$(awk -v t="$1" -v end="$REC_END" -v n="$(($(stat -c %s "$REC") / 2))" -v rate="$RECORD_RATE" \
+        'BEGIN { printf "%.4f", t - (end - n / rate) }')
+    sox -t raw -r "$RECORD_RATE" -e signed -b 16 -c 1 "$REC" -n trim "$from" 0.1 stat 2>&1 |
+        awk '/Rough +frequency/ { print $3 }'
 }
 
 # ---- The program and its windows ---------------------------------------------

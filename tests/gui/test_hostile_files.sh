@@ -42,14 +42,6 @@ after() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
 sleep_until() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN { print (t > n ? t - n : 0) }')"; }
 ms_since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
 
-# The rough frequency of the recording over 0.1 s from the wall-clock time $1.
-pitch_at() {
-    local from
-    from=$(awk -v t="$1" -v end="$REC_END" -v n="$(($(stat -c %s "$REC") / 2))" -v rate="$RECORD_RATE" \
-        'BEGIN { printf "%.4f", t - (end - n / rate) }')
-    sox -t raw -r "$RECORD_RATE" -e signed -b 16 -c 1 "$REC" -n trim "$from" 0.1 stat 2>&1 |
-        awk '/Rough +frequency/ { print $3 }'
-}
 # The first onset heard in [$1, $2), wall-clock seconds.
 onset_between() { awk -v from="$1" -v to="$2" '$1 >= from && $1 < to { print; exit }' <<<"$ONSETS"; }
 

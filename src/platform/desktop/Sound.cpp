@@ -10,6 +10,7 @@ namespace {
 // Stands in when the module can't be loaded: sounds fail silently anyway.
 class NoSound final : public SoundPlayer {
 public:
+    void prepare() override {}
     void playAsync(const QString&, IfUnplayable) override {}
     void dropUnstarted() override {}
 };
@@ -56,7 +57,7 @@ SoundPlayer& soundPlayer()
 
 void preloadSoundPlayer()
 {
-    soundPlayer();
+    soundPlayer().prepare();
 }
 
 void installSoundPlayer(SoundPlayer* player)

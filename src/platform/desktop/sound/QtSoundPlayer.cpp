@@ -46,17 +46,28 @@ SoundFile decodedFile(const std::unique_ptr<WaveDecoder>& decoder, const std::at
 // moment; with no sound server at all it plays into nothing.
 class QtSoundPlayer : public QObject, public platform::SoundPlayer {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/2.0")
+    Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/3.0")
     Q_INTERFACES(platform::SoundPlayer)
 
 public:
-    QtSoundPlayer() { checks_.setMaxThreadCount(1); }
+    QtSoundPlayer()
+    {
+        checks_.setMaxThreadCount(1);
+        // Kept once made, for rings under a limit on threads reached since.
+        checks_.setExpiryTimeout(-1);
+    }
 
     ~QtSoundPlayer() override
     {
         *stop_ = true;
         checks_.clear();
         checks_.waitForDone();
+    }
+
+    // The pool makes its thread for its first task.
+    void prepare() override
+    {
+        checks_.start([] {});
     }
 
     void playAsync(const QString& path, IfUnplayable ifUnplayable) override

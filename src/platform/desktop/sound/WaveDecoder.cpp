@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <new>
 
 namespace platform {
 
@@ -127,16 +128,21 @@ WaveDecoder::~WaveDecoder()
 std::unique_ptr<WaveDecoder> WaveDecoder::forRequest(
     const QString& path, IfUnplayable ifUnplayable, Deadline firstFramesBy, const std::atomic_bool& stop)
 {
-    if (!path.isEmpty()) {
-        std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(stop));
-        // A ring that is late gives way to the tone; a preview just waits.
-        if (ifUnplayable == IfUnplayable::PlayTone)
-            decoder->deadline_ = firstFramesBy;
-        if (auto file = openInChild(path, stop, decoder->deadline_);
-            file && decoder->start(std::move(file))) {
-            decoder->deadline_ = kNoDeadline;
-            return decoder;
+    // A sound too large for the memory left (its first frames in 32
+    // channels) is unplayable too: the tone needs less.
+    try {
+        if (!path.isEmpty()) {
+            std::unique_ptr<WaveDecoder> decoder(new WaveDecoder(stop));
+            // A ring that is late gives way to the tone; a preview just waits.
+            if (ifUnplayable == IfUnplayable::PlayTone)
+                decoder->deadline_ = firstFramesBy;
+            if (auto file = openInChild(path, stop, decoder->deadline_);
+                file && decoder->start(std::move(file))) {
+                decoder->deadline_ = kNoDeadline;
+                return decoder;
+            }
         }
+    } catch (const std::bad_alloc&) {
     }
     if (ifUnplayable != IfUnplayable::PlayTone)
         return nullptr;
