@@ -146,7 +146,7 @@ preview_row() {
     exit "$MISSED"
 }
 
-ROWS=("nproc 0" "nproc 3" "nofile 1" "nofile 3" "as 8" "as 100" "as 250")
+ROWS=("nproc 0" "nproc 3" "nofile 1" "nofile 3" "as 8" "as 100" "as 150")
 failed=()
 for row in "${ROWS[@]}"; do
     # shellcheck disable=SC2086
