@@ -55,6 +55,9 @@ close_message() {
     xdotool windowactivate --sync "$MSG_WIN" key Return
 }
 
+# The resident memory of process $1, kB.
+vm_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
 # Latency of $ALARMS alarms, then one alarm ringing for $CADENCE_SECONDS
 # with the delay slider at 5 s. Writes $WORK/res.alarm.
 alarm_bench() {
@@ -66,6 +69,8 @@ alarm_bench() {
     : >"$WORK/maps"
     : >"$WORK/paints"
     start_recording "$WORK/latency.raw"
+    local rss_idle rss_first=''
+    rss_idle=$(vm_rss "$APP_PID")
     for ((k = 1; k <= ALARMS; k++)); do
         arm_within_a_second
         next_message || fail "no message window after arming (alarm $k)"
@@ -76,6 +81,7 @@ alarm_bench() {
         pause 1
         close_message
         pause 2.5
+        [[ -n $rss_first ]] || rss_first=$(vm_rss "$APP_PID")
     done
     stop_recording
     ring_onsets >"$WORK/onsets.latency"
@@ -116,6 +122,8 @@ alarm_bench() {
             "$WORK/onsets.cadence" | paste -sd' ' | sed 's/^/spacing_ms /'
         awk -v t="$ring_target" -v m="$ring_map" '$1 >= t - 0.2 { printf "ring_first_ms %.1f\nring_map_ms %.1f\n", ($1 - t) * 1000, m / 1e6 - t * 1000; exit }' \
             "$WORK/onsets.cadence"
+        echo "rss_idle_kb $rss_idle"
+        echo "rss_first_alarm_kb ${rss_first:-none}"
         echo "ring_delay_s 5"
         echo "stop_gap_ms $gap"
     } >"$out"

@@ -171,6 +171,8 @@ END {
         printf "ringing with RingDelay %d s: %d rings, spacings (ms): %s\n", d / 1000, c + 1, v["alarm", "spacing_ms"]
         printf "  its first ring %s ms and window %s ms after the target second\n",
             v["alarm", "ring_first_ms"], v["alarm", "ring_map_ms"]
+        printf "VmRSS before the first alarm %s kB, after its sound %s kB\n", v["alarm", "rss_idle_kb"],
+            v["alarm", "rss_first_alarm_kb"]
         printf "sound times: recorder stop known to +-%.1f ms, plus its 10 ms buffer\n", v["alarm", "stop_gap_ms"] / 2
         print ""
     }

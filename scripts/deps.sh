@@ -13,7 +13,7 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libpulse-dev libsndfile1-dev
+BUILD_PACKAGES=(g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libpulse-dev libsndfile1-dev libseccomp-dev
     libgl-dev libxcb1-dev fonts-dejavu-core fp-utils librsvg2-bin)
 # What the program needs at run time beyond its libraries: a sound server, a
 # CHM viewer that the desktop opens help.chm with (xchm shows Debian's .htm

@@ -1,11 +1,10 @@
-#include "platform/desktop/FileChild.h"
+#include "platform/desktop/DecoderProcess.h"
 #include "platform/desktop/Files.h"
 #include "platform/desktop/Sound.h"
-#include "platform/desktop/WaveFile.h"
-#include "platform/desktop/sound/WaveDecoder.h"
+#include "platform/desktop/Tone.h"
+#include "platform/desktop/sound/DecodedSound.h"
 #include "platform/toolkit/RepeatTimer.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,14 +12,16 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sndfile.h>
+
 #include <atomic>
 #include <cmath>
 #include <vector>
 
 #include <sys/stat.h>
 
+using platform::DecodedSound;
 using platform::RepeatTimer;
-using platform::WaveDecoder;
 
 namespace {
 
@@ -105,19 +106,24 @@ QByteArray riff(const QByteArray& chunks)
     return bytes + chunks;
 }
 
-// The file's sound as the players decode it; nothing when they refuse it.
 const std::atomic_bool kNever{false};
+// Long enough for any sound the tests decode; one that makes libsndfile loop
+// is refused once it has passed.
+constexpr std::chrono::seconds kDecodeBound{1};
 
-std::unique_ptr<WaveDecoder> decoded(const QByteArray& file, const std::atomic_bool& stop = kNever)
+// The file's sound as the players have it decoded; nothing when they refuse
+// it.
+std::unique_ptr<DecodedSound> decoded(const QByteArray& file, const std::atomic_bool& stop = kNever)
 {
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(file);
-    buffer->open(QIODevice::ReadOnly);
-    return WaveDecoder::open(std::move(buffer), stop);
+    QTemporaryDir dir;
+    QFile sound(dir.filePath(QStringLiteral("sound.wav")));
+    if (!sound.open(QIODevice::WriteOnly) || sound.write(file) != file.size() || !sound.flush())
+        return nullptr;
+    return DecodedSound::ofFile(sound.fileName(), std::chrono::steady_clock::now() + kDecodeBound, stop);
 }
 
 // All of a decoded sound's samples, as many frames as it says it has.
-std::vector<float> samplesOf(WaveDecoder& sound)
+std::vector<float> samplesOf(DecodedSound& sound)
 {
     std::vector<float> samples(size_t((sound.frames() + 1) * sound.channels()));
     const qint64 got = sound.read(samples.data(), sound.frames() + 1);
@@ -173,15 +179,14 @@ QByteArray mpegSine(int channels, int rate)
         + chunk("data", stream));
 }
 
-// Entries of every kind in `dir`: "Alarm 1.wav" a file, "Alarm 2.wav" a
+// Entries of every kind in `dir`: "Alarm 1.wav" a shipped sound, "Alarm 2.wav" a
 // folder, "empty.wav" an empty file, "link.wav" a link to the file, "gone.wav"
 // a link to nothing, "pipe.wav" a pipe.
 void makeEntries(const QDir& dir)
 {
     QVERIFY(dir.mkpath(QStringLiteral("Alarm 2.wav")));
     QFile file(dir.filePath(QStringLiteral("Alarm 1.wav")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
-    file.close();
+    QVERIFY(QFile::copy(QStringLiteral(ALARM_SOUND), file.fileName()));
     QFile empty(dir.filePath(QStringLiteral("empty.wav")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -220,9 +225,8 @@ private slots:
     void everyEncoding_data();
     void everyEncoding();
     void waveSoundGivesUpWhenStopped();
-    void openSoundFile_data();
-    void openSoundFile();
-    void readInChild();
+    void playableEntries_data();
+    void playableEntries();
     void lateFirstFramesGiveWayToTheTone();
     void toneIsAShortBeepingSound();
 
@@ -578,7 +582,7 @@ void TestSound::everyEncoding()
 void TestSound::waveSoundGivesUpWhenStopped()
 {
     const QByteArray file
-        = riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", QByteArray(400, 'x')));
+        = riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", QByteArray(400'000, 'x')));
     std::atomic_bool stop{true};
     QVERIFY(!decoded(file, stop));
     stop = false;
@@ -590,14 +594,15 @@ void TestSound::waveSoundGivesUpWhenStopped()
     QCOMPARE(sound->read(samples.data(), 100), 0);
 }
 
-// Which entries are opened as sound files: regular ones only, and at once.
-void TestSound::openSoundFile_data()
+// Which entries are played: regular files that hold a sound, and nothing
+// waits for a pipe or a device.
+void TestSound::playableEntries_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("played");
     QTest::newRow("file") << "Alarm 1.wav" << true;
     QTest::newRow("link to a file") << "link.wav" << true;
-    QTest::newRow("empty file") << "empty.wav" << true;
+    QTest::newRow("empty file") << "empty.wav" << false;
     QTest::newRow("pipe") << "pipe.wav" << false;
     QTest::newRow("device") << "/dev/zero" << false;
     QTest::newRow("folder") << "Alarm 2.wav" << false;
@@ -605,55 +610,19 @@ void TestSound::openSoundFile_data()
     QTest::newRow("missing") << "missing.wav" << false;
 }
 
-void TestSound::openSoundFile()
+void TestSound::playableEntries()
 {
     QFETCH(QString, path);
-    QFETCH(bool, opened);
+    QFETCH(bool, played);
     QTemporaryDir root;
     const QDir dir(root.path());
     makeEntries(dir);
 
-    const std::atomic_bool stop{false};
     QElapsedTimer clock;
     clock.start();
-    const auto sound = platform::openInChild(dir.filePath(path), stop, platform::kNoDeadline);
+    const auto sound = DecodedSound::ofFile(dir.filePath(path), platform::kNoDeadline, kNever);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(bool(sound), opened);
-}
-
-// The child's reads give the file as it is at each read: pieces of any size
-// at any place, across its own chunks, and the file's size as it grows or
-// shrinks while it plays.
-void TestSound::readInChild()
-{
-    QTemporaryDir root;
-    QFile file(root.filePath(QStringLiteral("sound.wav")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QByteArray bytes(200 * 1000, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(i * 7 + i / 251);
-    file.write(bytes);
-    file.flush();
-
-    const std::atomic_bool stop{false};
-    const auto sound = platform::openInChild(file.fileName(), stop, platform::kNoDeadline);
-    QVERIFY(sound);
-    QCOMPARE(sound->size(), bytes.size());
-    QCOMPARE(sound->read(3), bytes.left(3));
-    QVERIFY(sound->seek(65530));
-    QCOMPARE(sound->read(100000), bytes.mid(65530, 100000));
-    QVERIFY(sound->seek(199990));
-    QCOMPARE(sound->read(100), bytes.mid(199990));
-    QCOMPARE(sound->read(100), QByteArray());
-
-    file.write("more");
-    file.flush();
-    QCOMPARE(sound->size(), bytes.size() + 4);
-    QCOMPARE(sound->read(10), QByteArray("more"));
-    QVERIFY(file.resize(10));
-    QCOMPARE(sound->size(), 10);
-    QVERIFY(sound->seek(5));
-    QCOMPARE(sound->read(100), bytes.mid(5, 5));
+    QCOMPARE(bool(sound), played);
 }
 
 // A ring whose file has not given its first frames by their deadline plays
@@ -662,30 +631,27 @@ void TestSound::lateFirstFramesGiveWayToTheTone()
 {
     using platform::IfUnplayable;
     const QString path = QStringLiteral(ALARM_SOUND);
-    const qint64 toneFrames = decoded(platform::toneWave())->frames();
+    const qint64 toneFrames = qint64(platform::toneSamples().size());
     const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
-    const auto late = WaveDecoder::forRequest(path, IfUnplayable::PlayTone, past, kNever);
+    const auto late = DecodedSound::forRequest(path, IfUnplayable::PlayTone, past, kNever);
     QVERIFY(late);
     QCOMPARE(late->frames(), toneFrames);
 
-    // The child left behind ends a moment later, on a disk that answers,
-    // and the next request waits for it.
-    const auto preview = WaveDecoder::forRequest(path, IfUnplayable::Silence, past, kNever);
+    // The helper killed ends at once, and the next request waits for it.
+    const auto preview = DecodedSound::forRequest(path, IfUnplayable::Silence, past, kNever);
     QVERIFY(preview);
     QVERIFY(preview->frames() != toneFrames);
-    const auto inTime = WaveDecoder::forRequest(
+    const auto inTime = DecodedSound::forRequest(
         path, IfUnplayable::PlayTone, std::chrono::steady_clock::now() + platform::kRingStartBound, kNever);
     QVERIFY(inTime);
     QCOMPARE(inTime->frames(), preview->frames());
 }
 
-// The tone that stands in for a ring's sound: a WAV file every player takes,
-// under a second (rings come at least 2 s apart), loud, without a click at
-// either end.
+// The tone that stands in for a ring's sound: under a second (rings come at
+// least 2 s apart), loud, without a click at either end.
 void TestSound::toneIsAShortBeepingSound()
 {
-    const auto tone = decoded(platform::toneWave());
-    QVERIFY(tone);
+    const auto tone = DecodedSound::tone(kNever);
     QCOMPARE(tone->channels(), 1);
     const qint64 frames = tone->frames();
     QVERIFY2(frames > tone->rate() / 2 && frames < tone->rate(), qPrintable(QString::number(frames)));
@@ -786,6 +752,7 @@ int main(int argc, char** argv)
     qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
     QCoreApplication app(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(RUN_DIR));
+    platform::useDecoderAt(QStringLiteral(DECODER));
     TestSound test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -32,8 +32,9 @@
 //       its own end, and that silence follows the last one. Exit 0 when all
 //       holds.
 
+#include "platform/desktop/PcmWave.h"
 #include "platform/desktop/Sound.h"
-#include "platform/desktop/WaveFile.h"
+#include "platform/desktop/Tone.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,7 +123,9 @@ int serve(int argc, char** argv)
 int tone(const char* path)
 {
     QFile file(QString::fromLocal8Bit(path));
-    const QByteArray wave = platform::toneWave();
+    const std::vector<float> tone = platform::toneSamples();
+    const QByteArray wave = platform::pcmWaveHeader(platform::kToneRate, 1, qint64(tone.size()))
+        + platform::pcm16(tone.data(), qsizetype(tone.size()));
     return file.open(QIODevice::WriteOnly) && file.write(wave) == wave.size() ? 0 : 1;
 }
 

@@ -1,20 +1,20 @@
-// libFuzzer target for the players' decoding: the input bytes are a sound
-// file, read through libsndfile's virtual I/O as the players read theirs.
+// libFuzzer target for the decoding helper's decoding: the input bytes are a
+// sound file, decoded through libsndfile as the helper decodes its files.
 // Whatever the bytes, nothing may crash or read out of bounds; a sound that
-// is taken keeps to what sound servers take, and gives no more frames than
-// it tells of.
+// is taken keeps to what sound servers take, and gives no more frames than it
+// tells of. An input that makes libsndfile loop is no finding: the program
+// kills the helper at its bound.
 
-#include "platform/desktop/sound/WaveDecoder.h"
+#include "platform/desktop/decoder/SoundDecoding.h"
 
-#include <QBuffer>
-
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,24 +32,25 @@ void check(bool ok, const char* what)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto file = std::make_unique<QBuffer>();
-    file->setData(reinterpret_cast<const char*>(data), qsizetype(size));
-    file->open(QIODevice::ReadOnly);
-    const std::atomic_bool never{false};
-    const auto sound = platform::WaveDecoder::open(std::move(file), never);
-    if (!sound)
-        return 0;
-    check(sound->channels() >= 1 && sound->channels() <= 32, "channels out of range");
-    check(sound->rate() >= 1 && sound->rate() <= 384000, "rate out of range");
-    check(sound->frames() > 0, "a sound without frames was taken");
-    // In pieces, as the PulseAudio player asks for them, to the first short one.
-    constexpr qint64 kPiece = 1024;
-    std::vector<float> samples(std::size_t(kPiece * sound->channels()));
-    qint64 frames = 0;
-    for (qint64 got = kPiece; got == kPiece; frames += got) {
-        got = sound->read(samples.data(), kPiece);
-        check(got >= 0 && got <= kPiece, "more frames than asked for");
+    const int fd = memfd_create("sound", MFD_CLOEXEC);
+    check(fd >= 0 && ::write(fd, data, size) == ssize_t(size) && ::lseek(fd, 0, SEEK_SET) == 0,
+        "the input could not be put in a file");
+    const auto sound = platform::decoder::SoundDecoding::open(fd);
+    if (sound) {
+        const auto header = sound->header();
+        check(header.channels >= 1 && header.channels <= 32, "channels out of range");
+        check(header.rate >= 1 && header.rate <= 384000, "rate out of range");
+        check(header.frames > 0, "a sound without frames was taken");
+        // In pieces, as the helper writes them, to the first short one.
+        constexpr std::int64_t kPiece = 1024;
+        std::vector<float> samples(std::size_t(kPiece * header.channels));
+        std::int64_t frames = 0;
+        for (std::int64_t got = kPiece; got == kPiece; frames += got) {
+            got = sound->read(samples.data(), kPiece);
+            check(got >= 0 && got <= kPiece, "more frames than asked for");
+        }
+        check(frames <= header.frames, "more frames than the sound has");
     }
-    check(frames <= sound->frames(), "more frames than the sound has");
+    ::close(fd);
     return 0;
 }

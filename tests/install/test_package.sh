@@ -31,6 +31,7 @@ SIZES=(16 22 24 32 48 64 128 256)
 expected_files() {
     echo bin/zvonibor
     echo "$MODULEDIR/zvonibor_sound.so"
+    echo "$MODULEDIR/zvonibor-decoder"
     for i in 1 2 3 4 5 6 7 8; do echo "share/zvonibor/wav/Alarm $i.wav"; done
     echo share/zvonibor/help.chm
     for s in "${SIZES[@]}"; do echo "share/icons/hicolor/${s}x$s/apps/zvonibor.png"; done
@@ -205,12 +206,18 @@ LINTIAN_ALLOWED=(
     # Debian's default build flags do not link with -z now either (only
     # hardening=+all does); RELRO and PIE are on, as the compiler's default.
     hardening-no-bindnow
+    # The binaries are built with _FORTIFY_SOURCE=2 (CMakeLists.txt), but
+    # none of their calls that have checked variants (read, poll, readlink)
+    # has a buffer that the compiler can check: their sizes are known to fit
+    # or known only at run time, so glibc picks no __*_chk function, and
+    # lintian tells only from such functions.
+    hardening-no-fortify-functions
 )
 # --no-cfg: no user's or machine's lintianrc changes what is reported.
 lintian --no-cfg --fail-on none --display-info "$DEB" >"$WORK/lintian.log" 2>"$WORK/lintian.err" \
     || { cat "$WORK/lintian.log" "$WORK/lintian.err"; fail "lintian did not run"; }
 sed -n 's/^\([EWI]\): zvonibor[^:]*: \([^ ]*\).*/\1 \2/p' "$WORK/lintian.log" | sort -u >"$WORK/lintian.tags"
-unexpected=$(grep -vxF -f <(printf 'E %s\nW %s\nI %s\n' "${LINTIAN_ALLOWED[@]}" "${LINTIAN_ALLOWED[@]}" "${LINTIAN_ALLOWED[@]}") \
+unexpected=$(grep -vxF -f <(for level in E W I; do printf "$level %s\n" "${LINTIAN_ALLOWED[@]}"; done) \
     "$WORK/lintian.tags" || true)
 [ -z "$unexpected" ] || { grep -v '^N:' "$WORK/lintian.log"; fail "lintian reports tags to fix: $(echo $unexpected)"; }
 echo "lintian: $(grep -c '^[EWI]:' "$WORK/lintian.log" || true) tags, all allowed"
@@ -224,4 +231,12 @@ click "$MAIN" preview
 sound_module_loaded() { grep -q "$ROOT/usr/$MODULEDIR/zvonibor_sound.so" "/proc/$APP/maps"; }
 for _ in $(seq 100); do sound_module_loaded && break; sleep 0.1; done
 sound_module_loaded || fail "the packaged program did not load its sound module at the preview"
+# Sound files are decoded by the helper alone: neither the program nor its
+# module links libsndfile. (libpulse 16.1's own common library needs it, so
+# the loader maps it into the player all the same; nothing calls it there.)
+for binary in "$ROOT/usr/bin/zvonibor" "$ROOT/usr/$MODULEDIR/zvonibor_sound.so"; do
+    ! readelf -d "$binary" | grep -q 'NEEDED.*libsndfile' || fail "$binary links libsndfile"
+done
+readelf -d "$ROOT/usr/$MODULEDIR/zvonibor-decoder" | grep -q 'NEEDED.*libsndfile' \
+    || fail "the decoding helper does not link libsndfile"
 echo "PASS: installed tree, desktop entry, $(basename "$DEB") with lintian, AppStream and manual page checks, its program's window and sound module"

@@ -1,6 +1,6 @@
 #include "platform/desktop/Files.h"
 
-#include "platform/desktop/FileChild.h"
+#include "platform/desktop/DecoderProcess.h"
 
 #include <QFileInfo>
 
@@ -23,7 +23,7 @@ FileLook lookUpFile(const QString& path, std::chrono::milliseconds bound)
 {
     if (installedLookUp)
         return installedLookUp(path);
-    const std::optional<bool> found = fileExistsInChild(path, std::chrono::steady_clock::now() + bound);
+    const std::optional<bool> found = fileExistsInHelper(path, std::chrono::steady_clock::now() + bound);
     if (!found)
         return FileLook::NoAnswer;
     return *found ? FileLook::Found : FileLook::Missing;

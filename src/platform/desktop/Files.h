@@ -19,7 +19,7 @@ enum class FileLook { Found, Missing, NoAnswer };
 constexpr std::chrono::milliseconds kFileLookBound{200};
 
 // fileExists asked so that a file system that does not answer (a hung
-// network mount) holds the caller at most `bound` (fileExistsInChild).
+// network mount) holds the caller at most `bound` (fileExistsInHelper).
 FileLook lookUpFile(const QString& path, std::chrono::milliseconds bound = kFileLookBound);
 // For tests: what answers in place of the file system; empty restores it.
 void installFileLookUp(std::function<FileLook(const QString&)> lookUp);

@@ -1,5 +1,5 @@
 #include "platform/desktop/Sound.h"
-#include "platform/desktop/sound/WaveDecoder.h"
+#include "platform/desktop/sound/DecodedSound.h"
 
 #include <QFileInfo>
 
@@ -19,8 +19,8 @@
 
 namespace {
 
+using platform::DecodedSound;
 using platform::IfUnplayable;
-using platform::WaveDecoder;
 
 struct Request {
     QString path;
@@ -30,14 +30,14 @@ struct Request {
 
 // The sound of a request, decoded as the server asks for it.
 struct Sound {
-    std::unique_ptr<WaveDecoder> decoder;
+    std::unique_ptr<DecodedSound> decoded;
     pa_sample_spec layout;
     pa_channel_map channels;
 };
 
 std::optional<Sound> soundFor(const Request& request, const std::atomic_bool& stop)
 {
-    auto decoder = WaveDecoder::forRequest(
+    auto decoder = DecodedSound::forRequest(
         request.path, request.ifUnplayable, request.asked + platform::kRingStartBound, stop);
     if (!decoder)
         return std::nullopt;
@@ -179,7 +179,7 @@ private:
             if (pa_stream_begin_write(stream_, &block, &room) < 0 || room < frame)
                 return false;
             const qint64 wanted = qint64(room / frame);
-            const qint64 got = qMax<qint64>(sound_.decoder->read(static_cast<float*>(block), wanted), 0);
+            const qint64 got = qMax<qint64>(sound_.decoded->read(static_cast<float*>(block), wanted), 0);
             // A file that shrank, or whose rest cannot be decoded, ends its
             // sound there.
             decoded_ = got < wanted;

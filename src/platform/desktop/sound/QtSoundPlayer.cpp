@@ -1,5 +1,6 @@
+#include "platform/desktop/PcmWave.h"
 #include "platform/desktop/Sound.h"
-#include "platform/desktop/sound/WaveDecoder.h"
+#include "platform/desktop/sound/DecodedSound.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>
@@ -13,30 +14,27 @@
 
 namespace {
 
+using platform::DecodedSound;
 using platform::IfUnplayable;
-using platform::WaveDecoder;
 using SoundFile = std::shared_ptr<QTemporaryFile>;
 
-// The sound of `decoder` as a 16-bit PCM WAV file, the one encoding
-// QSoundEffect is sure to play; nothing without a sound, or once reading was
-// stopped.
-SoundFile decodedFile(const std::unique_ptr<WaveDecoder>& decoder, const std::atomic_bool& stop)
+// The sound as a 16-bit PCM WAV file, the one encoding QSoundEffect is sure
+// to play; nothing without a sound, or once reading was stopped.
+SoundFile decodedFile(const std::unique_ptr<DecodedSound>& sound, const std::atomic_bool& stop)
 {
     auto file = std::make_shared<QTemporaryFile>();
-    if (!decoder || !file->open())
+    if (!sound || !file->open() || !file->write(platform::pcmWaveHeader(sound->rate(), sound->channels(), 0)))
         return nullptr;
-    SF_INFO layout{0, decoder->rate(), decoder->channels(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 0};
-    SNDFILE* out = sf_open_fd(file->handle(), SFM_WRITE, &layout, SF_FALSE);
-    if (!out)
-        return nullptr;
-    sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     constexpr qint64 kFrames = 4096;
-    std::vector<float> samples(size_t(kFrames * decoder->channels()));
+    std::vector<float> samples(size_t(kFrames * sound->channels()));
     qint64 written = 0;
-    for (qint64 got; (got = decoder->read(samples.data(), kFrames)) > 0;)
-        written += sf_writef_float(out, samples.data(), got);
-    sf_close(out);
-    return written > 0 && !stop ? file : nullptr;
+    for (qint64 got; (got = sound->read(samples.data(), kFrames)) > 0; written += got)
+        if (!file->write(platform::pcm16(samples.data(), got * sound->channels())))
+            return nullptr;
+    const QByteArray header = platform::pcmWaveHeader(sound->rate(), sound->channels(), written);
+    if (written == 0 || stop || !file->seek(0) || file->write(header) != header.size() || !file->flush())
+        return nullptr;
+    return file;
 }
 
 // Every request gets a fresh QSoundEffect: one told to play again replays a
@@ -86,7 +84,7 @@ public:
         checks_.start([this, request, path = QFileInfo(path).absoluteFilePath(), ifUnplayable, firstFramesBy,
                           stop = stop_] {
             const SoundFile sound
-                = decodedFile(WaveDecoder::forRequest(path, ifUnplayable, firstFramesBy, *stop), *stop);
+                = decodedFile(DecodedSound::forRequest(path, ifUnplayable, firstFramesBy, *stop), *stop);
             QMetaObject::invokeMethod(this, [this, request, sound] { play(request, sound); });
         });
     }
