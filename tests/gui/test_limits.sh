@@ -25,16 +25,17 @@ chmod o+r "$XAUTHORITY"
 start_sound_server
 
 # The program runs in a folder of its own, with the ring's sound and two
-# sines for the previews, 3 s long, so that most of each plays after the
-# moment in which a resumed server catches up.
+# sines for the previews, 6 s long: a resumed server catches up with the time
+# it was stopped for at once, and so may play the sound's first seconds in a
+# moment.
 RUN=$WORK/run
 mkdir -p "$RUN/wav" "$WORK/$LIMITED"
 chown "$LIMITED" "$WORK/$LIMITED"
 chmod o+rx "$RUN" "$RUN/wav"
 ln -s "$BIN" "$RUN/zvonibor"
 cp "$(dirname "$BIN")/wav/Alarm 7.wav" "$RUN/wav/"
-sox -n -r 44100 -c 1 -b 16 "$RUN/wav/low.wav" synth 3 sine 300 vol 0.5
-sox -n -r 44100 -c 1 -b 16 "$RUN/wav/high.wav" synth 3 sine 1200 vol 0.5
+sox -n -r 44100 -c 1 -b 16 "$RUN/wav/low.wav" synth 6 sine 300 vol 0.5
+sox -n -r 44100 -c 1 -b 16 "$RUN/wav/high.wav" synth 6 sine 1200 vol 0.5
 chmod o+r "$RUN/wav"/*
 
 RINGS=3

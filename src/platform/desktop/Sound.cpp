@@ -1,5 +1,7 @@
 #include "platform/desktop/Sound.h"
 
+#include "platform/desktop/DecoderProcess.h"
+
 #include <QCoreApplication>
 #include <QPluginLoader>
 
@@ -57,6 +59,8 @@ SoundPlayer& soundPlayer()
 
 void preloadSoundPlayer()
 {
+    // The look-ups of the ring's file run their helpers from here.
+    prepareReaping();
     soundPlayer().prepare();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/desktop/DecoderProcess.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/sound/DecodedSound.h"
 
@@ -224,7 +225,11 @@ public:
             pa_mainloop_free(loop_);
     }
 
-    void prepare() override { startThread(); }
+    void prepare() override
+    {
+        startThread();
+        platform::prepareReaping();
+    }
 
     void playAsync(const QString& path, IfUnplayable ifUnplayable) override
     {

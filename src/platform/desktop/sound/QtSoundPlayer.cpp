@@ -1,3 +1,4 @@
+#include "platform/desktop/DecoderProcess.h"
 #include "platform/desktop/PcmWave.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/sound/DecodedSound.h"
@@ -66,6 +67,7 @@ public:
     void prepare() override
     {
         checks_.start([] {});
+        platform::prepareReaping();
     }
 
     void playAsync(const QString& path, IfUnplayable ifUnplayable) override
