@@ -140,8 +140,8 @@ public:
 
     // The connection of a sound cut off before it had a stream, for the
     // next sound: a server that does not answer (stopped, or swamped) holds
-    // one connection for all the requests it keeps waiting, not one each,
-    // and answers the last of them first.
+    // one connection for all the requests it keeps waiting, not one each
+    // (its backlog takes five), and plays the last of them once it answers.
     Connection handOver()
     {
         if (stream_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_.get())))
