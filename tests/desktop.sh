@@ -195,7 +195,11 @@ start_panel_host() {
 # stream keeps the sink's monitor running in real time, asking for a latency
 # of $1 ms (by default none: the sink's own, the longest).
 start_sound_server() {
+    # What runs the server's processes as SOUND_USER: a prefix that execs
+    # them, so that a pid taken is theirs.
+    SOUND_AS=()
     if [ -n "${SOUND_USER:-}" ]; then
+        SOUND_AS=(setpriv --reuid="$SOUND_USER" --regid="$(id -g "$SOUND_USER")" --clear-groups)
         chown "$SOUND_USER" "$XDG_RUNTIME_DIR" "$HOME"
         touch "$WORK/pulse.log"
         chown "$SOUND_USER" "$WORK/pulse.log"
@@ -212,7 +216,7 @@ start_sound_server() {
     head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
 }
 start_pulseaudio() {
-    as_sound_user pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
+    "${SOUND_AS[@]}" pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
         --load="module-null-sink sink_name=spk" \
         --load="module-native-protocol-unix auth-anonymous=1" 2>>"$WORK/pulse.log" 3>&- \
         || fail "pulseaudio did not start"
@@ -227,33 +231,24 @@ PIPEWIRE=''
 start_pipewire() {
     if [ -z "$PIPEWIRE" ]; then
         local address=$WORK/pipewire-bus.address
-        as_sound_user dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
+        "${SOUND_AS[@]}" dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
         PIDS+=("$!")
         wait_for test -s "$address" || fail "PipeWire's session bus did not start"
         PIPEWIRE_BUS=$(head -n1 "$address")
-        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS as_sound_user pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS "${SOUND_AS[@]}" pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
         PIPEWIRE=$!
         PIDS+=("$PIPEWIRE")
         wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "pipewire did not start"
-        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS as_sound_user wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS "${SOUND_AS[@]}" wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
         PIDS+=("$!")
     fi
-    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS as_sound_user pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
+    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS "${SOUND_AS[@]}" pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
     SOUND_SERVER=$!
     PIDS+=("$SOUND_SERVER")
     wait_for pactl info >/dev/null 2>&1 || fail "pipewire-pulse does not answer"
     pactl load-module module-null-sink sink_name=spk >/dev/null || fail "no null sink on PipeWire"
     # WirePlumber would pick its own default once it sees the sink.
     pactl set-default-sink spk
-}
-# Runs a command as SOUND_USER if set, keeping the environment; its pid is
-# the command's.
-as_sound_user() {
-    if [ -n "${SOUND_USER:-}" ]; then
-        setpriv --reuid="$SOUND_USER" --regid="$(id -g "$SOUND_USER")" --clear-groups "$@"
-    else
-        "$@"
-    fi
 }
 keep_sink_running() {
     pacat -p --raw -d "$@" </dev/zero 2>>"$WORK/streams.log" 3>&- &

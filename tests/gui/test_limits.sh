@@ -48,6 +48,9 @@ count_descriptors() {
     done
 }
 
+# The count 1.6 s after the time $1; fails while there is none yet.
+counted_after() { awk -v t="$1" '$1 >= t + 1.6 { print $2; found = 1; exit } END { exit !found }' "$WORK/descriptors"; }
+
 # Lowers the limit $1 (nproc, nofile, as) of the running program to $2 above
 # what it takes now: tasks of its user, descriptors, or MiB of address space.
 limit() {
@@ -108,7 +111,8 @@ ring_row() {
     # Counted 1.6 s after each ring, when its sound has played out.
     counts=''
     while read -r onset; do
-        at=$(awk -v t="$onset" '$1 >= t + 1.6 { print $2; exit }' "$WORK/descriptors")
+        wait_for counted_after "$onset" || true
+        at=$(counted_after "$onset")
         counts+="${at:-?} "
     done < <(grep . <<<"$ONSETS" | head -n "$RINGS")
     echo "descriptors after each ring: $counts"
