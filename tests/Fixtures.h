@@ -77,9 +77,11 @@ struct RecordingPlayer : platform::SoundPlayer {
     QList<platform::IfUnplayable> ifUnplayable;
     // How many times the requests not yet heard were dropped.
     int drops = 0;
+    int prepares = 0;
 
     RecordingPlayer() { platform::installSoundPlayer(this); }
     ~RecordingPlayer() override { platform::installSoundPlayer(nullptr); }
+    void prepare() override { ++prepares; }
     void playAsync(const QString& path, platform::IfUnplayable orElse) override
     {
         played << path;

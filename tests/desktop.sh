@@ -19,7 +19,8 @@
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG      its host, once registered
 #   start_sound_server [MS]   PulseAudio with the null sink "spk", or PipeWire
-#                             with its PulseAudio server (SOUND=pipewire)
+#                             with its PulseAudio server (SOUND=pipewire), run
+#                             by SOUND_USER if set
 #   keep_sink_running SINK [PACAT OPTIONS...]
 #   start_recording FILE [SINK], stop_recording, ring_onsets, hear_rings
 #   hear_rings_since TIME FILE   the rings since then while the recording runs on
@@ -199,11 +200,23 @@ start_panel_host() {
 
 # A sound server with a null sink "spk" at PULSE_SERVER, started again after
 # a stop; sets SOUND_SERVER to the pid of the server that clients talk to.
+# Run by SOUND_USER, it owns the runtime folder, and shares its memory with
+# that user's clients.
 # SOUND picks which: "pulseaudio" (the default) or "pipewire", PipeWire with
 # its PulseAudio server and WirePlumber, as Debian's desktops run it. A silent
 # stream keeps the sink's monitor running in real time, asking for a latency
 # of $1 ms (by default none: the sink's own, the longest).
 start_sound_server() {
+    # What runs the server's processes as SOUND_USER: a prefix that execs
+    # them, so that a pid taken is theirs.
+    SOUND_AS=()
+    if [ -n "${SOUND_USER:-}" ]; then
+        SOUND_AS=(setpriv --reuid="$SOUND_USER" --regid="$(id -g "$SOUND_USER")" --clear-groups)
+        chown "$SOUND_USER" "$XDG_RUNTIME_DIR" "$HOME"
+        touch "$WORK/pulse.log"
+        chown "$SOUND_USER" "$WORK/pulse.log"
+        chmod o+x "$WORK"
+    fi
     case ${SOUND:-pulseaudio} in
         pulseaudio) start_pulseaudio ;;
         pipewire) start_pipewire ;;
@@ -215,7 +228,7 @@ start_sound_server() {
     head -c 4410 /dev/zero | pacat -p --raw -d spk 2>>"$WORK/streams.log" 3>&-
 }
 start_pulseaudio() {
-    pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
+    "${SOUND_AS[@]}" pulseaudio -D --exit-idle-time=-1 --system=false -n --log-target=file:"$WORK/pulse.log" \
         --load="module-null-sink sink_name=spk" \
         --load="module-native-protocol-unix auth-anonymous=1" 2>>"$WORK/pulse.log" 3>&- \
         || fail "pulseaudio did not start"
@@ -230,18 +243,18 @@ PIPEWIRE=''
 start_pipewire() {
     if [ -z "$PIPEWIRE" ]; then
         local address=$WORK/pipewire-bus.address
-        dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
+        "${SOUND_AS[@]}" dbus-daemon --session --nofork --print-address=3 3>"$address" >>"$WORK/pipewire.log" 2>&1 &
         PIDS+=("$!")
         wait_for test -s "$address" || fail "PipeWire's session bus did not start"
         PIPEWIRE_BUS=$(head -n1 "$address")
-        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS "${SOUND_AS[@]}" pipewire >>"$WORK/pipewire.log" 2>&1 3>&- &
         PIPEWIRE=$!
         PIDS+=("$PIPEWIRE")
         wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "pipewire did not start"
-        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
+        DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS "${SOUND_AS[@]}" wireplumber >>"$WORK/pipewire.log" 2>&1 3>&- &
         PIDS+=("$!")
     fi
-    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
+    DBUS_SESSION_BUS_ADDRESS=$PIPEWIRE_BUS "${SOUND_AS[@]}" pipewire-pulse >>"$WORK/pipewire.log" 2>&1 3>&- &
     SOUND_SERVER=$!
     PIDS+=("$SOUND_SERVER")
     wait_for pactl info >/dev/null 2>&1 || fail "pipewire-pulse does not answer"

@@ -211,7 +211,10 @@ void TestAlarmRoad::firesRingsAndShowsMessage()
     Form1->TrackBar1->setValue(3);
     Form1->RadioButton2->setChecked(true);
     Form1->SpinEdit6->setValue(30);
+    QCOMPARE(program_->player.prepares, 0);
     Form1->CheckBox1->setChecked(true); // 10:21:00
+    // Made ready to ring at the arming, under limits reached before it fires.
+    QCOMPARE(program_->player.prepares, 1);
 
     program_->tickUntil(at(0, 10, 20, 59, 500));
     QCOMPARE(firedAt_.size(), 0);

@@ -198,6 +198,7 @@ void makeEntries(const QDir& dir)
 
 struct RecordingPlayer : platform::SoundPlayer {
     QStringList played;
+    void prepare() override {}
     void playAsync(const QString& path, platform::IfUnplayable) override { played << path; }
     void dropUnstarted() override {}
 };

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Stands between PulseAudio's clients and the server, passing on their
 frames whole with the descriptors they carry, and holds each connection
-while it is being set up: just after the server has handed it the wake-ups
-of its ring buffer, before the memory block that completes it. There the
-client has taken descriptors that are its own to close. SIGUSR1 starts the
-holding ("holding" is printed then) and ends it again ("passing"), letting
-the held connections go on, as does each newer connection. Prints "held"
-for each connection held.
+while it is being set up: just after the server's first answer, to the
+client's authentication, as a server that stops answering would. SIGUSR1
+starts the holding ("holding" is printed then) and ends it again
+("passing"), letting the held connections go on, as does each newer
+connection. Prints "held" for each connection held.
 
 Usage: pulse_hold.py LISTEN_SOCKET SERVER_SOCKET
 """
@@ -19,7 +18,6 @@ import threading
 
 DESCRIPTOR = 20  # length, channel, offset (2), flags: 32 bits each
 PACKET = 0xFFFFFFFF  # the channel of command packets
-ENABLE_SRBCHANNEL = b"L" + struct.pack(">I", 101)  # the tag struct of the command
 MAX_FDS = 8
 # Room for the descriptors, and for the credentials that come with them to
 # the socket that asks for them (struct ucred: 3 ints).
@@ -52,6 +50,7 @@ def release():
 
 
 def relay(source, target, from_server):
+    answered = False
     try:
         while True:
             fds = array.array("i")
@@ -66,12 +65,13 @@ def relay(source, target, from_server):
             target.sendmsg([descriptor + payload], ancillary)
             for fd in fds:
                 socket.close(fd)
-            if from_server and holding and channel == PACKET and payload.startswith(ENABLE_SRBCHANNEL):
+            if from_server and holding and channel == PACKET and not answered:
                 go_on = threading.Event()
                 with lock:
                     held.append(go_on)
                 print("held", flush=True)
                 go_on.wait()
+            answered = answered or (from_server and channel == PACKET)
     except OSError:
         pass
     for sock in (source, target):

@@ -84,8 +84,9 @@ int serve(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(RUN_DIR));
-    // Loaded now, so that the first request finds the module in place.
-    platform::preloadSoundPlayer();
+    // Loaded now, so that the first request finds the module in place; not
+    // prepared, so that the first request makes the player's thread.
+    platform::soundPlayer();
     QTextStream out(stdout);
     QByteArray pending;
     QSocketNotifier notifier(0, QSocketNotifier::Read);

@@ -11,8 +11,8 @@
 # and low rates, WAV files in each common encoding (PCM, ADPCM, GSM 6.10,
 # µ-law, A-law, float, MPEG Layer III) and in RF64, a burst of requests, how
 # soon a sound that is cut off falls silent with the sink at its own latency,
-# how soon the player ends, and that connections cut off while they are set
-# up leave no descriptor open.
+# how soon the player ends, and that requests into a connection held while it
+# is set up share it and leave no descriptor open.
 # $1: the program, whose folder holds wav/.
 set -euo pipefail
 
@@ -382,45 +382,44 @@ end_probe "its sound server stopped"
 kill -CONT "$SOUND_SERVER"
 echo "ok: the player's end waits for nothing"
 
-echo "--- 20 requests cut off while their connection is set up leave no descriptor open"
-# Each request's connection is held just after the server handed it the
-# descriptors of its ring buffer, and the next request cuts it off there.
-if [ "${SOUND:-}" = pipewire ]; then
-    echo "skipped: PipeWire's server hands its clients no descriptors"
-else
-    python3 "$(dirname "$0")/pulse_hold.py" "$WORK/hold" "$XDG_RUNTIME_DIR/pulse/native" >"$WORK/hold.out" \
-        2>"$WORK/hold.log" 3>&- &
-    HOLDER=$!
-    PIDS+=("$HOLDER")
-    wait_for test -S "$WORK/hold" || fail "the connections cannot be held"
-    # Switches the holding on or off ($1: holding, passing).
-    hold() {
-        kill -USR1 "$HOLDER"
-        wait_for said "$1" || fail "the connections are not $1"
-    }
-    said() { [ "$(tail -n1 "$WORK/hold.out")" = "$1" ]; }
-    held() { [ "$(grep -cx held "$WORK/hold.out")" -ge "$1" ]; }
-    # The kinds of the probe's descriptors, once it holds no connection.
-    unconnected() { [ -z "$(find "/proc/$PROBE_PID/fd" -lname 'socket:*' 2>/dev/null)" ]; }
-    descriptors() {
-        wait_for unconnected || fail "the player keeps a connection after its sound"
-        for fd in "/proc/$PROBE_PID/fd"/*; do readlink "$fd"; done | sed -E 's/[0-9]+/N/g' | sort | uniq -c
-    }
-    SHORT=$WORK/short.wav
-    sox -n -r 44100 -c 1 -b 16 "$SHORT" synth 0.1 sine 500 vol 0.5
-    PULSE_SERVER=unix:$WORK/hold start_probe
-    play "$SHORT"
-    wait_logged
-    BEFORE=$(descriptors)
-    hold holding
-    for i in $(seq 20); do
-        play "$SHORT"
-        wait_for held "$i" || fail "request $i was not held"
-    done
-    hold passing
-    AFTER=$(descriptors)
-    diff <(echo "$BEFORE") <(echo "$AFTER") || fail "descriptors left open (< before, > after)"
-    echo "$(awk '{ n += $1 } END { print n }' <<<"$AFTER") descriptors before and after"
-    end_probe "after the requests cut off while their connection was set up"
-    echo "ok: no descriptor outlives its connection"
-fi
+echo "--- 20 requests into a connection held while it is set up share it, and leave no descriptor open"
+# The first request's connection is held once the server has first answered
+# it, as a server that stops answering would hold it; each newer request
+# takes it over instead of making one more.
+python3 "$(dirname "$0")/pulse_hold.py" "$WORK/hold" "$XDG_RUNTIME_DIR/pulse/native" >"$WORK/hold.out" \
+    2>"$WORK/hold.log" 3>&- &
+HOLDER=$!
+PIDS+=("$HOLDER")
+wait_for test -S "$WORK/hold" || fail "the connections cannot be held"
+# Switches the holding on or off ($1: holding, passing).
+hold() {
+    kill -USR1 "$HOLDER"
+    wait_for said "$1" || fail "the connections are not $1"
+}
+said() { [ "$(tail -n1 "$WORK/hold.out")" = "$1" ]; }
+held() { grep -cx held "$WORK/hold.out" || true; }
+any_held() { [ "$(held)" -ge 1 ]; }
+# The kinds of the probe's descriptors, once it holds no connection.
+unconnected() { [ -z "$(find "/proc/$PROBE_PID/fd" -lname 'socket:*' 2>/dev/null)" ]; }
+descriptors() {
+    wait_for unconnected || fail "the player keeps a connection after its sound"
+    for fd in "/proc/$PROBE_PID/fd"/*; do readlink "$fd"; done | sed -E 's/[0-9]+/N/g' | sort | uniq -c
+}
+SHORT=$WORK/short.wav
+sox -n -r 44100 -c 1 -b 16 "$SHORT" synth 0.1 sine 500 vol 0.5
+PULSE_SERVER=unix:$WORK/hold start_probe
+play "$SHORT"
+wait_logged
+BEFORE=$(descriptors)
+hold holding
+for _ in $(seq 20); do play "$SHORT"; done
+wait_logged
+wait_for any_held || fail "the connection was not held"
+sleep 0.2
+[ "$(held)" = 1 ] || fail "$(held) connections held for 20 requests, not one"
+hold passing
+AFTER=$(descriptors)
+diff <(echo "$BEFORE") <(echo "$AFTER") || fail "descriptors left open (< before, > after)"
+echo "$(awk '{ n += $1 } END { print n }' <<<"$AFTER") descriptors before and after"
+end_probe "after the requests into a held connection"
+echo "ok: one connection carried the requests, and no descriptor outlives it"

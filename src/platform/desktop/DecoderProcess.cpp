@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <exception>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -115,17 +115,23 @@ void reapHandedOver(Children& all)
     }
 }
 
+// With all.mutex held.
+void startReaper(Children& all)
+{
+    if (!all.reaper)
+        try {
+            std::thread([&all] { reapHandedOver(all); }).detach();
+            all.reaper = true;
+        } catch (const std::exception&) {
+        }
+}
+
 void handOver(pid_t pid, bool answered)
 {
     Children& all = children();
     const std::lock_guard lock(all.mutex);
     (answered ? all.answered : all.killed).push_back(pid);
-    if (!all.reaper)
-        try {
-            std::thread([&all] { reapHandedOver(all); }).detach();
-            all.reaper = true;
-        } catch (const std::system_error&) {
-        }
+    startReaper(all);
     all.handedOver.notify_one();
 }
 
@@ -236,6 +242,13 @@ void DecoderProcess::end()
     if (!answered)
         ::kill(pid, SIGKILL);
     handOver(pid, answered);
+}
+
+void prepareReaping()
+{
+    Children& all = children();
+    const std::lock_guard lock(all.mutex);
+    startReaper(all);
 }
 
 void useDecoderAt(const QString& path)

@@ -49,6 +49,11 @@ private:
     bool ended_ = false;
 };
 
+// Makes the thread that reaps the helpers ahead of the first one, so that a
+// limit on threads or memory reached since leaves them reaped all the same.
+// It is made at the first helper's end otherwise.
+void prepareReaping();
+
 // Where the helper lies for this process's questions, for the tests; by
 // default beside the code asking, or beside the program or in the folder of
 // its sound module.

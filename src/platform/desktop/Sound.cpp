@@ -1,5 +1,7 @@
 #include "platform/desktop/Sound.h"
 
+#include "platform/desktop/DecoderProcess.h"
+
 #include <QCoreApplication>
 #include <QPluginLoader>
 
@@ -10,6 +12,7 @@ namespace {
 // Stands in when the module can't be loaded: sounds fail silently anyway.
 class NoSound final : public SoundPlayer {
 public:
+    void prepare() override {}
     void playAsync(const QString&, IfUnplayable) override {}
     void dropUnstarted() override {}
 };
@@ -56,7 +59,9 @@ SoundPlayer& soundPlayer()
 
 void preloadSoundPlayer()
 {
-    soundPlayer();
+    // The look-ups of the ring's file run their helpers from here.
+    prepareReaping();
+    soundPlayer().prepare();
 }
 
 void installSoundPlayer(SoundPlayer* player)

@@ -25,6 +25,10 @@ constexpr std::chrono::milliseconds kRingStartBound{500};
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
+    // Makes ready, ahead of the first sound, what playing takes (a thread,
+    // memory), so that a limit on processes or memory reached later can't
+    // keep a sound from playing. Each request tries again what failed.
+    virtual void prepare() = 0;
     virtual void playAsync(const QString& path, IfUnplayable ifUnplayable) = 0;
     // Drops every request not yet heard (one still reading its file, or
     // waiting for a sound server that does not answer); a sound already
@@ -37,12 +41,13 @@ public:
 // library paths and beside the installed program; without the module nothing
 // plays.
 SoundPlayer& soundPlayer();
-// Makes the player ahead of its first sound, which then starts without
-// waiting for the sound libraries to load.
+// Makes the player and prepares it ahead of its first sound, which then
+// starts without waiting for the sound libraries to load, and plays under
+// limits reached since.
 void preloadSoundPlayer();
 // For tests; nullptr restores the real player.
 void installSoundPlayer(SoundPlayer* player);
 
 } // namespace platform
 
-Q_DECLARE_INTERFACE(platform::SoundPlayer, "org.zvonibor.SoundPlayer/2.0")
+Q_DECLARE_INTERFACE(platform::SoundPlayer, "org.zvonibor.SoundPlayer/3.0")

@@ -3,6 +3,7 @@
 #include "platform/desktop/Tone.h"
 
 #include <algorithm>
+#include <new>
 
 namespace platform {
 
@@ -24,9 +25,14 @@ std::unique_ptr<DecodedSound> DecodedSound::forRequest(
 {
     // A ring that is late gives way to the tone; a preview just waits.
     const Deadline deadline = ifUnplayable == IfUnplayable::PlayTone ? firstFramesBy : kNoDeadline;
-    if (!path.isEmpty())
-        if (auto sound = ofFile(path, deadline, stop))
-            return sound;
+    // A sound too large for the memory left (its first frames in 32
+    // channels) is unplayable too: the tone needs less.
+    try {
+        if (!path.isEmpty())
+            if (auto sound = ofFile(path, deadline, stop))
+                return sound;
+    } catch (const std::bad_alloc&) {
+    }
     if (ifUnplayable != IfUnplayable::PlayTone || stop)
         return nullptr;
     return tone(stop);

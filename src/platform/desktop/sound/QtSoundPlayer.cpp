@@ -1,3 +1,4 @@
+#include "platform/desktop/DecoderProcess.h"
 #include "platform/desktop/PcmWave.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/sound/DecodedSound.h"
@@ -44,17 +45,29 @@ SoundFile decodedFile(const std::unique_ptr<DecodedSound>& sound, const std::ato
 // moment; with no sound server at all it plays into nothing.
 class QtSoundPlayer : public QObject, public platform::SoundPlayer {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/2.0")
+    Q_PLUGIN_METADATA(IID "org.zvonibor.SoundPlayer/3.0")
     Q_INTERFACES(platform::SoundPlayer)
 
 public:
-    QtSoundPlayer() { checks_.setMaxThreadCount(1); }
+    QtSoundPlayer()
+    {
+        checks_.setMaxThreadCount(1);
+        // Kept once made, for rings under a limit on threads reached since.
+        checks_.setExpiryTimeout(-1);
+    }
 
     ~QtSoundPlayer() override
     {
         *stop_ = true;
         checks_.clear();
         checks_.waitForDone();
+    }
+
+    // The pool makes its thread for its first task.
+    void prepare() override
+    {
+        checks_.start([] {});
+        platform::prepareReaping();
     }
 
     void playAsync(const QString& path, IfUnplayable ifUnplayable) override
