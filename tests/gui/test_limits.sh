@@ -65,12 +65,8 @@ limit() {
     as_limited prlimit --pid "$APP" --"$1"="$to" || fail "$1 not limited"
 }
 
-# A row runs in a subshell; its faults are told one by one, and it fails at
-# its end, where what it started ends with it.
-miss() {
-    echo "FAIL: $NAME: $*" >&2
-    MISSED=1
-}
+# A row runs in a subshell; its faults are told one by one (miss), and it
+# fails at its end, where what it started ends with it.
 begin_row() {
     NAME=$1 FROM=${#PIDS[@]} MISSED=0
     echo "--- $NAME"
@@ -78,10 +74,10 @@ begin_row() {
     trap 'exit 143' TERM
 }
 end_row() {
-    local code=$? i
+    local code=$?
     set +e
     kill -CONT "$SOUND_SERVER"
-    for ((i = ${#PIDS[@]} - 1; i >= FROM; i--)); do stop "${PIDS[i]}"; done
+    stop_from "$FROM"
     exit "$code"
 }
 
