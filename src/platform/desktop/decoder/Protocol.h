@@ -24,4 +24,13 @@ struct SoundHeader {
     std::int64_t frames;
 };
 
+// What sound servers take. The helper gives no other sound, and the program
+// takes no other header from it.
+constexpr int kMaxChannels = 32, kMaxRate = 384000;
+constexpr bool withinLimits(const SoundHeader& sound)
+{
+    return sound.channels >= 1 && sound.channels <= kMaxChannels && sound.rate >= 1 && sound.rate <= kMaxRate
+        && sound.frames > 0;
+}
+
 } // namespace platform::decoder

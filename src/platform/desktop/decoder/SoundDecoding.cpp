@@ -24,9 +24,7 @@ std::unique_ptr<SoundDecoding> SoundDecoding::open(int fd)
 {
     std::unique_ptr<SoundDecoding> sound(new SoundDecoding);
     sound->sound_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_FALSE);
-    const SF_INFO& info = sound->info_;
-    if (!sound->sound_ || !isWave(info.format) || info.frames <= 0 || info.channels < 1
-        || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate)
+    if (!sound->sound_ || !isWave(sound->info_.format) || !withinLimits(sound->header()))
         return nullptr;
     return sound;
 }

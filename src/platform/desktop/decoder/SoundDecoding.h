@@ -14,8 +14,6 @@ namespace platform::decoder {
 // read from an open file as it is decoded.
 class SoundDecoding {
 public:
-    static constexpr int kMaxChannels = 32, kMaxRate = 384000;
-
     // The sound in the file `fd`; nothing when it holds no WAV sound that
     // libsndfile decodes, or one outside what sound servers take (1 to 32
     // channels, 1 Hz to 384 kHz). The descriptor stays the caller's.

@@ -61,7 +61,7 @@ int decode(const char* path)
         return 1;
     const SoundHeader header = sound->header();
     constexpr std::int64_t kFrames = 4096;
-    static float samples[kFrames * SoundDecoding::kMaxChannels];
+    static float samples[kFrames * kMaxChannels];
     // A sound whose frames do not come (a recorder's unfinished file) is no
     // sound: the header waits for the first.
     std::int64_t got = sound->read(samples, kFrames);

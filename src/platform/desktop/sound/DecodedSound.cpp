@@ -9,7 +9,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxChannels = 32, kMaxRate = 384000;
 // Read at the start, before a sound counts as playable.
 constexpr qint64 kLeadFrames = 4096;
 
@@ -46,8 +45,8 @@ std::unique_ptr<DecodedSound> DecodedSound::ofFile(
     if (helper->start(decoder::kDecode, path, deadline) != DecoderProcess::Start::Started)
         return nullptr;
     decoder::SoundHeader& header = sound->header_;
-    if (helper->read(&header, sizeof header, &stop, deadline) != sizeof header || header.channels < 1
-        || header.channels > kMaxChannels || header.rate < 1 || header.rate > kMaxRate || header.frames <= 0)
+    if (helper->read(&header, sizeof header, &stop, deadline) != sizeof header
+        || !decoder::withinLimits(header))
         return nullptr;
     const size_t frame = size_t(header.channels) * sizeof(float);
     sound->lead_.resize(size_t(std::min(kLeadFrames, qint64(header.frames)) * header.channels));
