@@ -5,25 +5,27 @@
 #include <QObject>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace platform {
 
-class TrayWatcher;
+class DBusTray;
+class XEmbedIcon;
 
-// The program's icon in the desktop's notification area, for the whole run.
-// A left click raises OnClick; a right click opens the menu and nothing else.
-// On an X11 tray both act at the release, and only on a release over the icon
-// that follows a press on it; the menu opens where the mouse is at the
-// release. A panel reached over D-Bus (StatusNotifierItem) reports whole
-// clicks and opens the menu itself. When no notification area is there yet,
-// the icon waits for one: a D-Bus panel or an X11 tray, whichever comes first.
+// The program's icon in the desktop's notification area, for the whole run,
+// in one tray at a time: on a panel that shows StatusNotifierItems over
+// D-Bus while one shows it, in an X11 tray otherwise; and when neither is
+// there yet, it waits for whichever comes first. A left click raises
+// OnClick; a right click opens the menu and nothing else. In an X11 tray
+// both act at the release, and only on a release over the icon that
+// follows a press on it; the menu opens where the mouse is at the release.
+// A D-Bus panel reports whole clicks and mostly shows the menu itself.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
     static constexpr int kLongestTip = 63;
 
     TrayIcon(const QIcon& startUp, const QList<QIcon>& icons, QMenu* menu, QObject* parent);
+    ~TrayIcon() override;
 
     QString Hint() const { return hint_; }
     // The tool tip shows the hint up to its first "|", cut to 63 characters.
@@ -40,24 +42,19 @@ public:
 signals:
     void OnClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void showInTray();
-#ifdef ZVONIBOR_DBUS
-    void showWhenTrayReady();
+    void start();
+    void showPicture();
+    void showToolTip();
+    void chooseTray();
 
-    TrayWatcher* watcher_ = nullptr;
-    bool onBus_ = false;
-#endif
-    QSystemTrayIcon* icon_ = nullptr;
     QIcon picture_;
     QList<QIcon> icons_;
     QMenu* menu_;
-    Qt::MouseButtons pressed_;
     QString hint_;
     QString tip_;
+    DBusTray* dbus_ = nullptr;
+    XEmbedIcon* xembed_ = nullptr;
 };
 
 } // namespace platform
