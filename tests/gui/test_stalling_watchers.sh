@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # No StatusNotifierWatcher can stall the program or strand its window: one
 # that never answers, one that says a panel is registered but never lists the
-# program's icon, one that lists a million icons, one that lists them in
-# GNOME's NAME@/PATH form, one that answers Introspect late or never, one
-# whose every answer is late, one that floods signals. With each, the window
-# shows at once, its thread is never held longer than a tick of the clock,
-# the icon is shown to a host that is there, minimising hides the window into
-# the tray only while a host shows the icon and is the ordinary one
-# otherwise, and an alarm armed before fires on time.
+# program's icon, one that lists 100,000 or a million icons, one that lists
+# them in GNOME's NAME@/PATH form, one that answers Introspect late or never,
+# one whose every answer is late, one that floods signals. With each, the
+# window shows at once, its thread is never held longer than a tick of the
+# clock, the icon is shown to a host that is there, minimising hides the
+# window into the tray only while a host shows the icon and is the ordinary
+# one otherwise, and an alarm armed before fires on time.
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -37,8 +37,9 @@ stop "$APP"
 
 # Each watcher, whether a good host runs beside it, and where minimising must
 # leave the window: hidden in the tray only when a host really shows the icon.
-for row in "silent - iconic" "lying - iconic" "many:1000000 host hidden" "named host hidden" \
-    "introspect-late host hidden" "introspect-never host hidden" "slow host hidden" "flood host hidden"; do
+for row in "silent - iconic" "lying - iconic" "many:100000 host hidden" "many:1000000 host hidden" \
+    "named host hidden" "introspect-late host hidden" "introspect-never host hidden" "slow host hidden" \
+    "flood host hidden"; do
     read -r mode host minimised <<<"$row"
     start_session_bus
     # shellcheck disable=SC2086
