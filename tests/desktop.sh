@@ -17,7 +17,7 @@
 #   start_accessibility_bus   AT-SPI's bus beside the session bus (started if none), for screen readers
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
-#   start_panel_host LOG      its host, once registered
+#   start_panel_host LOG [flap S]  its host, once registered
 #   start_sound_server [MS]   PulseAudio with the null sink "spk", or PipeWire
 #                             with its PulseAudio server (SOUND=pipewire), run
 #                             by SOUND_USER if set
@@ -186,9 +186,10 @@ start_panel_watcher() {
     PIDS+=("$WATCHER")
     wait_for bus_name_owned org.kde.StatusNotifierWatcher || fail "the tray's watcher did not start"
 }
-# The host appends "shown SERVICE TIP" to LOG for each icon it is shown.
+# The host appends "shown SERVICE TIP" to LOG for each icon it is shown; the
+# arguments after LOG may have it flap (sni_panel.py).
 start_panel_host() {
-    "${PANEL[@]}" host "$1" >>"$WORK/panel.log" 2>&1 &
+    "${PANEL[@]}" host "$@" >>"$WORK/panel.log" 2>&1 &
     HOST=$!
     PIDS+=("$HOST")
     wait_for panel host-registered 2>/dev/null || fail "the tray's host did not register"

@@ -1,50 +1,57 @@
 #!/usr/bin/env bash
 # No StatusNotifierWatcher can stall the program or strand its window: one
-# that never answers, one that lists 100,000 icons, one that says a panel is
-# registered but never lists the program's icon. With each, the window shows
-# at once, every minimise is handled at once and leaves a way back, and an
-# alarm armed before them fires on time.
+# that never answers, one that says a panel is registered but never lists the
+# program's icon, one that lists 100,000 or a million icons, one that lists
+# them in GNOME's NAME@/PATH form, one that answers Introspect late or never,
+# one whose every answer is late, one that floods signals. With each, the
+# window shows at once, its thread is never held longer than a tick of the
+# clock, the icon is shown to a host that is there, minimising hides the
+# window into the tray only while a host shows the icon and is the ordinary
+# one otherwise, and an alarm armed before fires on time.
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
+. "$HERE/tray_rows.sh"
 start_desktop
 
-hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
-seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
-within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most) }'; }
-own_icon_listed() { panel items | grep '^:' >/dev/null; }
+# The measure itself: a program held for a second is seen held that long, and
+# one left alone is not.
+NAME=probe
+start_program "$BIN"
+start_stall_probe
+sleep 1
+longest_stall
+idle=$STALL_MS
+start_stall_probe
+kill -STOP "$APP"
+sleep 1
+kill -CONT "$APP"
+sleep 0.2
+longest_stall
+[ "$idle" -le "$TICK_MS" ] || fail "the probe saw the idle program held $idle ms"
+# A ping goes every 20 ms: the first after the stop waits 980 ms at least.
+[ "$STALL_MS" -ge 950 ] || fail "the probe saw a program stopped for 1 s held only $STALL_MS ms"
+echo "ok: the probe sees the idle program held $idle ms at most, one stopped for 1 s $STALL_MS ms"
+stop "$APP"
 
-# Each watcher, and where minimising must leave the window: hidden in the
-# tray only when a panel really shows the icon.
-for row in "silent iconic" "many:100000 hidden" "lying iconic"; do
-    read -r mode minimised <<<"$row"
+# Each watcher, whether a good host runs beside it, and where minimising must
+# leave the window: hidden in the tray only when a host really shows the icon.
+for row in "silent - iconic" "lying - iconic" "many:100000 host hidden" "many:1000000 host hidden" \
+    "named host hidden" "introspect-late host hidden" "introspect-never host hidden" "slow host hidden" \
+    "flood host hidden"; do
+    read -r mode host minimised <<<"$row"
     start_session_bus
     # shellcheck disable=SC2086
     start_panel_watcher ${mode/:/ }
-    [ "$mode" = lying ] || [ "$mode" = silent ] || start_panel_host "$WORK/host.log"
-    started=$(now)
-    start_program "$BIN"
-    took=$(seconds_since "$started")
-    within "$took" 3 || fail "$mode watcher: the window took $took s to show"
-    [ "$minimised" = iconic ] || wait_for own_icon_listed || fail "$mode watcher: the icon did not register"
-
-    choose_interval "$MAIN" 8
-    click "$MAIN" arm
-    armed=$(now)
-    for _ in 1 2 3; do
-        asked=$(now)
-        xdotool windowminimize "$MAIN"
-        wait_for $minimised "$MAIN" || fail "$mode watcher: minimised, the window is not $minimised"
-        took=$(seconds_since "$asked")
-        within "$took" 1 || fail "$mode watcher: minimising took $took s"
-        if [ "$minimised" = hidden ]; then panel activate; else wmctrl -i -a "$MAIN"; fi
-        wait_for viewable "$MAIN" || fail "$mode watcher: the minimised window did not come back"
-    done
-    timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null || fail "$mode watcher: no alarm"
-    late=$(awk -v a="$armed" -v b="$(now)" 'BEGIN { printf "%.2f", b - a - 8 }')
-    within "${late#-}" 1.2 || fail "$mode watcher: the alarm came ${late} s off its time"
-    echo "ok: $mode watcher: shown at once, minimised $minimised at once, the alarm ${late} s off its time"
-    stop "$APP"
-    stop_session_bus
+    [ "$host" = - ] || start_panel_host "$WORK/host.log"
+    begin_row "$mode watcher"
+    if [ "$host" != - ]; then
+        wait_for shown_to "$WORK/host.log" || miss "the host was not shown the icon within 10 s"
+    fi
+    minimise_to "$minimised"
+    minimise_to "$minimised"
+    end_row
+    rm -f "$WORK/host.log"
 done
+end_rows
