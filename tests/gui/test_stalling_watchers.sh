@@ -10,14 +10,13 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
 start_desktop
 
-hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most) }'; }
 own_icon_listed() { panel items | grep '^:' >/dev/null; }
 
 # Each watcher, and where minimising must leave the window: hidden in the
 # tray only when a panel really shows the icon.
-for row in "silent iconic" "many:100000 hidden" "lying iconic"; do
+for row in "silent iconic" "many:100000 in_tray" "lying iconic"; do
     read -r mode minimised <<<"$row"
     start_session_bus
     # shellcheck disable=SC2086
@@ -38,7 +37,7 @@ for row in "silent iconic" "many:100000 hidden" "lying iconic"; do
         wait_for $minimised "$MAIN" || fail "$mode watcher: minimised, the window is not $minimised"
         took=$(seconds_since "$asked")
         within "$took" 1 || fail "$mode watcher: minimising took $took s"
-        if [ "$minimised" = hidden ]; then panel activate; else wmctrl -i -a "$MAIN"; fi
+        if [ "$minimised" = in_tray ]; then panel activate; else wmctrl -i -a "$MAIN"; fi
         wait_for viewable "$MAIN" || fail "$mode watcher: the minimised window did not come back"
     done
     timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null || fail "$mode watcher: no alarm"
