@@ -42,6 +42,7 @@
 #   find_tray_icon            waits for the docked icon: icon_x, icon_y, icon_size
 #   viewable, iconic, client_area, in_tray, main_shown, compact_view, full_view
 #   question, answer_no, tray_icon, tray_menu
+#   about_window, close_about, help_window, end_help
 #   menu_commands_run CHOOSE  each tray menu command, chosen by CHOOSE LABEL
 #   quit_with_yes [ASK...], quit_within_a_second
 #   stop_from N               stops the processes started from the N-th on
@@ -768,6 +769,17 @@ tray_menu() {
     return 1
 }
 
+# The about window and the help viewer's once they show, else nothing;
+# closing the one, ending the other.
+about_window() { timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1 || true; }
+help_window() { timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1 || true; }
+close_about() {
+    xdotool windowactivate --sync "$1"
+    xdotool key Return
+    wait_for bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" || fail "the about window did not close"
+}
+end_help() { kill "$(xdotool getwindowpid "$1")"; }
+
 # Each command of the tray menu, chosen by "$1 LABEL": Настройка shows the
 # hidden window in the full view, Открыть shows it, О программе the about
 # window (closed again), Справка the help in a viewer (ended again), Выход
@@ -785,15 +797,13 @@ menu_commands_run() {
     $choose Открыть
     wait_for main_shown || fail "Открыть did not show the window"
     $choose "О программе"
-    about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1) || true
+    about=$(about_window)
     [ -n "$about" ] || fail "О программе did not show the about window"
-    xdotool windowactivate --sync "$about"
-    xdotool key Return
-    wait_for bash -c "! xwininfo -id $about 2>/dev/null | grep -q IsViewable" || fail "the about window did not close"
+    close_about "$about"
     $choose Справка
-    viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1) || true
+    viewer=$(help_window)
     [ -n "$viewer" ] || fail "Справка did not open the help in a viewer"
-    kill "$(xdotool getwindowpid "$viewer")"
+    end_help "$viewer"
     $choose Выход
     wait_for question >/dev/null || fail "Выход did not ask"
     answer_no

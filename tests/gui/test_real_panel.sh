@@ -6,7 +6,8 @@
 # restarted while the program runs. In each, the icon's pictures (the
 # start-up white dial, green when armed, white with a wider rim when
 # disarmed), minimising into it and a left click back, each command of the
-# menu that the panel shows, and Выход with Yes ending the program with code 0.
+# menu that the panel shows, also while the about window is open, and Выход
+# with Yes ending the program with code 0.
 # Xfce's tray is seen both ways: with the program on the session bus, and
 # with the program off it, as an X11 icon.
 set -euo pipefail
@@ -61,6 +62,23 @@ pictures() {
     echo "ok: $ORDER: start-up white ($STARTUP_WHITE px), armed green, idle white again ($white px)"
 }
 
+# With the about window open, modal, the icon's menu still runs a command at
+# once: Справка opens the help while the about window stays.
+menu_over_modal() {
+    local about viewer chosen
+    choose_from_menu "О программе"
+    about=$(about_window)
+    [ -n "$about" ] || fail "$ORDER: О программе did not show the about window"
+    choose_from_menu Справка
+    chosen=$(now)
+    viewer=$(help_window)
+    [ -n "$viewer" ] || fail "$ORDER: Справка chosen while the about window is open did not open the help"
+    echo "$ORDER: the help showed $(ms_since "$chosen" "$(now)") ms after Справка was chosen over the about window"
+    end_help "$viewer"
+    viewable "$about" || fail "$ORDER: the about window went when Справка was chosen"
+    close_about "$about"
+}
+
 # Minimising hides the window into the icon, a left click on it brings it
 # back; then each command of the panel's menu; Выход with Yes ends it all.
 clicks_and_menu() {
@@ -69,9 +87,10 @@ clicks_and_menu() {
     click_icon 1
     wait_for main_shown || fail "$ORDER: a left click on the icon did not bring the window back"
     menu_commands_run choose_from_menu
+    menu_over_modal
     quit_with_yes choose_from_menu Выход
     stop_real_panel
-    echo "ok: $ORDER: minimised into the icon and back by a left click, each menu item runs, Выход and Yes end it"
+    echo "ok: $ORDER: minimised into the icon and back by a left click, each menu item runs, also over the about window; Выход and Yes end it"
 }
 
 # The program on the bus of this way (PROGRAM_BUS).
