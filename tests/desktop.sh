@@ -285,7 +285,8 @@ END
 
 # The program's icon in the panel, found by its picture, as "x y width
 # height" on the screen: the box around the pixels of its dial (#FFFFFF at
-# rest, #00FF00 armed), with the rim around them. A panel draws an icon that
+# rest, #00FF00 armed; nothing else in a panel with its tray alone has those
+# colours), with the rim around them. A panel draws an icon that
 # it got over D-Bus itself, with no window of the icon's, so the picture
 # finds it whichever way it came. Not found when that box is not one icon's.
 panel_icon() {
@@ -364,8 +365,9 @@ menu_rows() {
             }
         }'
 }
-# Opens the tray menu with a right click on the icon, checks its rows
-# against the program's menu, and clicks the item LABEL.
+# Opens the tray menu with a right click on the icon, checks that its rows
+# lie as the program's menu's (what each item does tells its label), and
+# clicks the item LABEL.
 MENU_ITEMS=(Открыть Настройка - Справка "О программе" - Выход)
 MENU_KINDS=$(for item in "${MENU_ITEMS[@]}"; do [ "$item" = - ] && echo -n "separator " || echo -n "item "; done)
 choose_from_menu() {
