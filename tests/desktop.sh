@@ -18,6 +18,11 @@
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG [flap S]  its host, once registered
+#   start_real_panel NAME     lxqt-panel or xfce4-panel, with its tray alone, at REAL_PANEL
+#   stop_real_panel           ends it
+#   find_panel_icon           waits for the icon in it by its picture: icon_x, icon_y, icon_size
+#   icon_path                 how the icon reaches the tray: D-Bus or XEmbed
+#   click_icon BUTTON, dial_colours, choose_from_menu LABEL
 #   start_sound_server [MS]   PulseAudio with the null sink "spk", or PipeWire
 #                             with its PulseAudio server (SOUND=pipewire), run
 #                             by SOUND_USER if set
@@ -35,8 +40,11 @@
 #   armed, disarmed, face, message_window, no_message_window, since_armed
 #   switch_off, switch_off_after_rings
 #   find_tray_icon            waits for the docked icon: icon_x, icon_y, icon_size
-#   viewable, iconic, client_area, question, tray_icon, tray_menu
-#   quit_with_yes, quit_within_a_second
+#   viewable, iconic, client_area, in_tray, main_shown, compact_view, full_view
+#   question, answer_no, tray_icon, tray_menu
+#   about_window, close_about, help_window, end_help
+#   menu_commands_run CHOOSE  each tray menu command, chosen by CHOOSE LABEL
+#   quit_with_yes [ASK...], quit_within_a_second
 #   stop_from N               stops the processes started from the N-th on
 
 TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -194,6 +202,191 @@ start_panel_host() {
     PIDS+=("$HOST")
     wait_for panel host-registered 2>/dev/null || fail "the tray's host did not register"
 }
+
+# ---- Real panels ---------------------------------------------------------------
+
+# A desktop's own panel at the bottom of the screen with its tray alone, in
+# its own process group (Xfce's runs its plugins in processes of their own),
+# written into HOME's settings: LXQt's with its StatusNotifierItem tray,
+# Xfce's with its tray of both kinds. Xfce's panel reads its settings from
+# xfconfd, started on the session bus here before the bus would start one of
+# its own. Returns once the panel shows and its watcher is on the bus; sets
+# REAL_PANEL (the process group) and PANEL_WINDOW.
+REAL_PANEL=''
+start_real_panel() {
+    case $1 in
+    lxqt-panel) lxqt_panel_settings ;;
+    xfce4-panel) xfce_panel_settings ;;
+    *) fail "no panel called $1" ;;
+    esac
+    # Without NO_AT_BRIDGE, Xfce's panel would have the bus start AT-SPI's
+    # processes, which no test here asks for.
+    NO_AT_BRIDGE=1 setsid "$1" >>"$WORK/$1.log" 2>&1 3>&- &
+    REAL_PANEL=-$!
+    PIDS+=("$REAL_PANEL")
+    wait_for panel_window "$1" || fail "$1 did not show"
+    wait_for bus_name_owned org.kde.StatusNotifierWatcher || fail "$1 started no StatusNotifierWatcher"
+}
+stop_real_panel() {
+    stop "$REAL_PANEL"
+    REAL_PANEL=''
+}
+# Its bar: its widest window.
+panel_window() {
+    PANEL_WINDOW=$(for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+        echo "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | awk -F= '/WIDTH/ { print $2 }') $w"
+    done | sort -n | tail -n1 | cut -d' ' -f2)
+    [ -n "$PANEL_WINDOW" ]
+}
+lxqt_panel_settings() {
+    mkdir -p "$HOME/.config/lxqt"
+    cat >"$HOME/.config/lxqt/panel.conf" <<'END'
+[General]
+__userfile__=true
+
+[panel1]
+plugins=statusnotifier
+position=Bottom
+desktop=0
+
+[statusnotifier]
+type=statusnotifier
+END
+}
+XFCONFD=/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
+xfce_panel_settings() {
+    local folder=$HOME/.config/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$folder"
+    cat >"$folder/xfce4-panel.xml" <<'END'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+END
+    bus_name_owned org.xfce.Xfconf && return 0
+    "$XFCONFD" >>"$WORK/xfconfd.log" 2>&1 3>&- &
+    PIDS+=("$!")
+    wait_for bus_name_owned org.xfce.Xfconf || fail "xfconfd did not start"
+}
+
+# The program's icon in the panel, found by its picture, as "x y width
+# height" on the screen: the box around the pixels of its dial (#FFFFFF at
+# rest, #00FF00 armed; nothing else in a panel with its tray alone has those
+# colours), with the rim around them. A panel draws an icon that
+# it got over D-Bus itself, with no window of the icon's, so the picture
+# finds it whichever way it came. Not found when that box is not one icon's.
+panel_icon() {
+    local x y w h
+    read -r x y w h <<<"$(client_area "$PANEL_WINDOW")"
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$WORK/panel.png" 2>/dev/null || return 1
+    convert "$WORK/panel.png" -alpha off txt:- | awk -F'[,: ]+' -v x="$x" -v y="$y" -v rim=2 '
+        / #(FFFFFF|00FF00) / {
+            if (!n++) { l = r = $1; t = b = $2 }
+            l = $1 < l ? $1 : l; r = $1 > r ? $1 : r; t = $2 < t ? $2 : t; b = $2 > b ? $2 : b
+        }
+        END {
+            w = r - l + 1 + 2 * rim; h = b - t + 1 + 2 * rim
+            if (!n || w < 8 || h < 8 || w > 64 || h > 64 || w > 1.5 * h || h > 1.5 * w) exit 1
+            print x + l - rim, y + t - rim, w, h
+        }'
+}
+# Waits for it; sets icon_x, icon_y and icon_size (its width).
+find_panel_icon() {
+    wait_for panel_icon >/dev/null || fail "no icon of the program in the panel"
+    read -r icon_x icon_y icon_size _ <<<"$(panel_icon)"
+}
+# The number of the dial's white and green pixels in the icon's box, "WHITE GREEN".
+dial_colours() {
+    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" +repage "$WORK/icon.png"
+    convert "$WORK/icon.png" -alpha off txt:- | awk '/ #FFFFFF / { w++ } / #00FF00 / { g++ } END { print w + 0, g + 0 }'
+}
+# Clicks button $1 at the icon's middle, then moves the pointer off the
+# panel, where no tool tip covers it.
+click_icon() {
+    xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click "$1" mousemove 1000 10
+}
+
+# How the icon reaches the tray, "D-Bus" or "XEmbed": a StatusNotifierItem
+# of the program's registered with the watcher, or the program's own icon
+# window docked in an X11 tray; "D-Bus XEmbed" when it is in both at once.
+icon_path() {
+    local item
+    for item in $(panel items 2>/dev/null); do
+        [ "$(bus_pid "${item%%/*}")" = "$APP" ] && echo -n "D-Bus "
+    done
+    tray_icon >/dev/null && echo -n "XEmbed "
+    echo
+}
+bus_pid() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:"$1" 2>/dev/null | awk '/uint32/ { print $2 }'
+}
+
+# The tray menu's rows from its top, as "item Y" or "separator Y" (Y on the
+# screen), read off its picture inside its border: a row of an item has ink
+# (pixels far from the row's commonest shade) on the menu's background; a
+# separator is a line of at most 3 rows in a shade of its own.
+menu_rows() {
+    local x y w h
+    read -r x y w h <<<"$(client_area "$1")"
+    import -window root -crop "$((w - 8))x$((h - 4))+$((x + 4))+$((y + 2))" +repage -colorspace gray -depth 8 gray:- |
+        od -An -v -tu1 -w$((w - 8)) | awk -v top=$((y + 2)) '
+        {
+            delete seen; best = 0
+            for (i = 1; i <= NF; i++) if (++seen[$i] > best) { best = seen[$i]; mode[NR] = $i }
+            ink[NR] = 0
+            for (i = 1; i <= NF; i++) if ($i - mode[NR] > 100 || mode[NR] - $i > 100) ink[NR]++
+            if (++modes[mode[NR]] > most) { most = modes[mode[NR]]; background = mode[NR] }
+        }
+        function row(kind, from, to) { print kind, top + int((from + to) / 2) - 1 }
+        END {
+            for (r = 1; r <= NR + 1; r++) {
+                kind = r > NR ? "" : mode[r] != background ? "line" : ink[r] ? "ink" : ""
+                # The ink of an item may break for a row or two, below an accent.
+                if (kind == "" && run == "ink" && r <= NR - 2 && (ink[r + 1] || ink[r + 2]) && mode[r + 1] == background) kind = "ink"
+                if (kind == run) continue
+                if (run == "ink") row("item", from, r - 1)
+                if (run == "line" && r - from <= 3) row("separator", from, r - 1)
+                run = kind; from = r
+            }
+        }'
+}
+# Opens the tray menu with a right click on the icon, checks that its rows
+# lie as the program's menu's (what each item does tells its label), and
+# clicks the item LABEL.
+MENU_ITEMS=(Открыть Настройка - Справка "О программе" - Выход)
+MENU_KINDS=$(for item in "${MENU_ITEMS[@]}"; do [ "$item" = - ] && echo -n "separator " || echo -n "item "; done)
+choose_from_menu() {
+    local menu i x y w
+    click_icon 3
+    wait_for tray_menu >/dev/null || fail "a right click on the icon opened no menu"
+    read -r menu _ <<<"$(tray_menu)"
+    wait_for menu_as_expected "$menu" || fail "the menu's rows are not the program's menu: $(menu_rows "$menu" | tr '\n' ',')"
+    for i in "${!MENU_ITEMS[@]}"; do
+        [ "${MENU_ITEMS[i]}" = "$1" ] || continue
+        read -r _ y <<<"$(menu_rows "$menu" | sed -n "$((i + 1))p")"
+        read -r x _ w _ <<<"$(client_area "$menu")"
+        xdotool mousemove $((x + w / 2)) "$y" click 1 mousemove 1000 10
+        return 0
+    done
+    fail "no item $1 in the tray menu"
+}
+menu_as_expected() { [ "$(menu_rows "$1" | cut -d' ' -f1 | tr '\n' ' ')" = "$MENU_KINDS" ]; }
 
 # ---- Sound server and recordings ---------------------------------------------
 # The background processes here leave out fd 3: a test may write to a pipe
@@ -534,7 +727,22 @@ client_area() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
 }
 
+# Hidden into the tray: neither shown nor minimised the ordinary way.
+in_tray() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
+# Qt may give the main window a new native window as it shows it again: it is
+# looked up by its title, into MAIN.
+main_shown() { MAIN=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$MAIN" ]; }
+view_size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
+full_view() { [ "$(view_size)" = "200 290 " ]; }
+compact_view() { [ "$(view_size)" = "130 40 " ]; }
+
 question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
+no_question() { [ -z "$(question)" ]; }
+answer_no() {
+    xdotool windowactivate --sync "$(question)"
+    xdotool key Tab space
+    wait_for no_question || fail "No did not close the question"
+}
 
 # The program's icon in the X11 tray, as "window x y size".
 # Waits for the icon to dock, else fails; sets icon_x, icon_y and icon_size.
@@ -552,10 +760,11 @@ tray_icon() {
     return 1
 }
 
-# The tray menu when it is open, as "window x y": the program's one window
-# that the window manager does not frame and that is taller than a tool tip.
+# The tray menu when it is open, as "window x y": the one window that the
+# window manager does not frame and that is taller than a tool tip, the
+# program's own in an X11 tray, the panel's when a panel shows it.
 tray_menu() {
-    for w in $(xdotool search --onlyvisible --classname zvonibor); do
+    for w in $(xdotool search --onlyvisible --name ''); do
         xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
         [ "$HEIGHT" -gt 100 ] && { echo "$w $X $Y"; return 0; }
@@ -563,10 +772,51 @@ tray_menu() {
     return 1
 }
 
-# Closes the main window the way its close button does, answers Yes, and
-# checks that the program ends with code 0.
+# The about window and the help viewer's once they show, else nothing;
+# closing the one, ending the other.
+about_window() { timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1 || true; }
+help_window() { timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1 || true; }
+close_about() {
+    xdotool windowactivate --sync "$1"
+    xdotool key Return
+    wait_for bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" || fail "the about window did not close"
+}
+end_help() { kill "$(xdotool getwindowpid "$1")"; }
+
+# Each command of the tray menu, chosen by "$1 LABEL": Настройка shows the
+# hidden window in the full view, Открыть shows it, О программе the about
+# window (closed again), Справка the help in a viewer (ended again), Выход
+# asks, and No keeps the program running.
+menu_commands_run() {
+    local choose=$1 about viewer
+    compact_view || { click "$MAIN" view && wait_for compact_view; } || fail "the compact view did not come: $(view_size)"
+    xdotool windowminimize "$MAIN"
+    wait_for in_tray || fail "minimising did not hide the window into the tray"
+    $choose Настройка
+    wait_for main_shown || fail "Настройка did not show the window"
+    wait_for full_view || fail "Настройка did not bring the full view: $(view_size)"
+    xdotool windowminimize "$MAIN"
+    wait_for in_tray || fail "minimising did not hide the window into the tray"
+    $choose Открыть
+    wait_for main_shown || fail "Открыть did not show the window"
+    $choose "О программе"
+    about=$(about_window)
+    [ -n "$about" ] || fail "О программе did not show the about window"
+    close_about "$about"
+    $choose Справка
+    viewer=$(help_window)
+    [ -n "$viewer" ] || fail "Справка did not open the help in a viewer"
+    end_help "$viewer"
+    $choose Выход
+    wait_for question >/dev/null || fail "Выход did not ask"
+    answer_no
+    kill -0 "$APP" || fail "No ended the program"
+}
+
+# Asks to quit by "$@" (by default closing the main window the way its close
+# button does), answers Yes, and checks that the program ends with code 0.
 quit_with_yes() {
-    wmctrl -i -c "$MAIN"
+    if [ $# -gt 0 ]; then "$@"; else wmctrl -i -c "$MAIN"; fi
     wait_for question >/dev/null || fail "closing did not ask"
     xdotool windowactivate --sync "$(question)"
     xdotool key Return

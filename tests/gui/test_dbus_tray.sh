@@ -18,11 +18,6 @@ no_tip() { [ -z "$(panel tip)" ]; }
 PICTURES=$WORK/pictures
 mkdir "$PICTURES"
 
-hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
-size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
-full() { [ "$(size)" = "200 290 " ]; }
-compact() { [ "$(size)" = "130 40 " ]; }
-
 # --- The reference: start-up, armed and idle pictures in an X11 tray.
 start_tray
 start_program "$BIN"
@@ -100,42 +95,18 @@ echo "ok: tool tip and pictures follow arming, the pictures as the X11 tray's"
 # --- Activate (a left click on the panel's icon) brings the hidden window
 # back in the view it had.
 click "$MAIN" view
-wait_for compact || fail "the compact view did not come: $(size)"
+wait_for compact_view || fail "the compact view did not come: $(view_size)"
 xdotool windowminimize "$MAIN"
-wait_for hidden || fail "minimising did not hide the window in the tray"
+wait_for in_tray || fail "minimising did not hide the window in the tray"
 panel activate
 wait_for viewable "$MAIN" || fail "Activate did not bring the window back"
-compact || fail "Activate changed the view: $(size)"
+compact_view || fail "Activate changed the view: $(view_size)"
 echo "ok: minimised into the tray, back by Activate in the compact view"
 
 # --- The menu, in order, each item running its command.
 expected=$'standard Открыть\nstandard Настройка\nseparator \nstandard Справка\nstandard О программе\nseparator \nstandard Выход'
 [ "$(panel menu | cut -d' ' -f2-)" = "$expected" ] || fail "menu: $(panel menu)"
-xdotool windowminimize "$MAIN"
-wait_for hidden || fail "minimising did not hide the window"
-panel click "Настройка"
-wait_for viewable "$MAIN" || fail "Настройка did not show the window"
-wait_for full || fail "Настройка did not bring the full view: $(size)"
-xdotool windowminimize "$MAIN"
-wait_for hidden || fail "minimising did not hide the window"
-panel click "Открыть"
-wait_for viewable "$MAIN" || fail "Открыть did not show the window"
-panel click "О программе"
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
-[ -n "$about" ] || fail "О программе did not show the about window"
-xdotool windowactivate --sync "$about"
-xdotool key Return
-wait_for bash -c "! xwininfo -id $about 2>/dev/null | grep -q IsViewable" || fail "the about window did not close"
-panel click "Справка"
-viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1)
-[ -n "$viewer" ] || fail "Справка did not open the help in a viewer"
-kill "$(xdotool getwindowpid "$viewer")"
-panel click "Выход"
-wait_for question >/dev/null || fail "Выход did not ask"
-xdotool windowactivate --sync "$(question)"
-xdotool key Tab space
-wait_for bash -c "! xdotool search --onlyvisible --name '^Подтверждение\$' >/dev/null" || fail "No did not close the question"
-kill -0 "$APP" || fail "No ended the program"
+menu_commands_run "panel click"
 echo "ok: the menu in order, each item runs its command, No keeps running"
 
 # --- The host goes away: minimising is ordinary; a new host gets the icon
@@ -149,7 +120,7 @@ wait_for viewable "$MAIN" || fail "the minimised window did not come back"
 start_host restarted
 wait_for shown_to_host "" || fail "a restarted host did not get the icon"
 xdotool windowminimize "$MAIN"
-wait_for hidden || fail "minimising with the new host did not hide the window"
+wait_for in_tray || fail "minimising with the new host did not hide the window"
 panel activate
 wait_for viewable "$MAIN" || fail "Activate through the new host did not bring the window back"
 echo "ok: without a host minimising is ordinary; a new host gets the icon"

@@ -24,12 +24,12 @@ begin_row "hosts coming and going beside an unmoved watcher"
 minimise_to iconic
 start_panel_host "$WORK/first.log"
 wait_for shown_to "$WORK/first.log" || miss "the first host was not shown the icon"
-minimise_to hidden
+minimise_to in_tray
 stop "$HOST"
 minimise_to iconic
 start_panel_host "$WORK/second.log"
 wait_for shown_to "$WORK/second.log" || miss "the new host was not shown the icon"
-minimise_to hidden
+minimise_to in_tray
 end_row
 
 # The host leaves for 300 ms as the program starts, or as its window shows.
@@ -47,8 +47,8 @@ for moment in start showing; do
     begin_row "a host away for 300 ms from the program's $moment"
     wait_for came_back || miss "the host never came back"
     wait_for shown_to "$WORK/host.log" || miss "the host that came back was not shown the icon"
-    minimise_to hidden
-    minimise_to hidden
+    minimise_to in_tray
+    minimise_to in_tray
     end_row
     rm -f "$WORK/host.log"
 done
@@ -63,7 +63,7 @@ begin_row "a host flapping for 3 s, then staying"
 sleep_until "$(after "$flapping" 3.2)"
 echo "the host registered $(registrations "$WORK/host.log") times"
 wait_for shown_to "$WORK/host.log" || miss "the host that stayed was not shown the icon"
-minimise_to hidden
-minimise_to hidden
+minimise_to in_tray
+minimise_to in_tray
 end_row
 end_rows

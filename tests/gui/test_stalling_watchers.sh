@@ -37,9 +37,9 @@ stop "$APP"
 
 # Each watcher, whether a good host runs beside it, and where minimising must
 # leave the window: hidden in the tray only when a host really shows the icon.
-for row in "silent - iconic" "lying - iconic" "many:100000 host hidden" "many:1000000 host hidden" \
-    "named host hidden" "introspect-late host hidden" "introspect-never host hidden" "slow host hidden" \
-    "flood host hidden"; do
+for row in "silent - iconic" "lying - iconic" "many:100000 host in_tray" "many:1000000 host in_tray" \
+    "named host in_tray" "introspect-late host in_tray" "introspect-never host in_tray" "slow host in_tray" \
+    "flood host in_tray"; do
     read -r mode host minimised <<<"$row"
     start_session_bus
     # shellcheck disable=SC2086

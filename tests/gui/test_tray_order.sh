@@ -10,7 +10,6 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../desktop.sh"
 start_desktop
 
-hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 shown_to_host() { grep -q '^shown .*/StatusNotifierItem $' "$WORK/host.log" 2>/dev/null; }
 
 # Minimising before any tray is there keeps the window in reach.
@@ -22,7 +21,7 @@ minimise_ordinary() {
 }
 minimise_into_tray() {
     xdotool windowminimize "$MAIN"
-    wait_for hidden || fail "$1: minimising did not hide the window into the tray"
+    wait_for in_tray || fail "$1: minimising did not hide the window into the tray"
 }
 
 # Each order: what runs before the program, and the tray that comes after.

@@ -14,9 +14,6 @@ xdotool windowminimize "$MAIN"
 hidden() { ! viewable "$MAIN"; }
 wait_for hidden || fail "minimise did not hide the window"
 
-# Qt may give the main window a new native window as it shows it again: it is
-# looked up by its title.
-main_shown() { MAIN=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$MAIN" ]; }
 menu_open() { tray_menu >/dev/null; }
 # Presses button $1 on the icon and releases it $2 pixels right of where it
 # was pressed: off the icon, on the empty screen beside the tray.

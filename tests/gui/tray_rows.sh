@@ -8,7 +8,7 @@
 # fail the test at its end.
 #
 #   begin_row NAME          the program started, its stall watched, armed
-#   minimise_to STATE       minimised, the window ends hidden (in the tray)
+#   minimise_to STATE       minimised, the window ends in STATE: in_tray (hidden in the tray)
 #                           or iconic (the ordinary way) at once; back again
 #   shown_to LOG            whether the host of LOG shows the program's icon
 #   end_row                 the alarm and the stall checked; all stopped
@@ -19,7 +19,6 @@ TICK_MS=450
 
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most) }'; }
-hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 shown_to() { panel shown "$1" "$APP"; }
 alarm_shown() { [ -n "$(message_window)" ]; }
 
@@ -64,12 +63,12 @@ minimise_to() {
     fi
     case $(window_state) in
     iconic) wmctrl -i -a "$MAIN" ;;
-    hidden) panel activate || miss "no icon to bring the hidden window back with" ;;
+    in_tray) panel activate || miss "no icon to bring the hidden window back with" ;;
     esac
     wait_for viewable "$MAIN" || miss "the minimised window did not come back"
 }
 window_state() {
-    if iconic "$MAIN"; then echo iconic; elif viewable "$MAIN"; then echo shown; else echo hidden; fi
+    if iconic "$MAIN"; then echo iconic; elif viewable "$MAIN"; then echo shown; else echo in_tray; fi
 }
 
 end_row() {
