@@ -76,8 +76,8 @@ bool inWaitingWindow(QObject* watched)
 //   QWindowSystemInterface::handleCloseEvent: the native window gets the
 //   program's own close as a spontaneous event, as the window manager's.
 //   Refused there, the tray menu's "Выход" would do nothing while a modal
-//   window is open. The event that QWidgetWindow::closeEvent then sends the widget
-//   is spontaneous only for the window manager's (Qt's private
+//   window is open. The event that QWidgetWindow::closeEvent then sends the
+//   widget is spontaneous only for the window manager's (Qt's private
 //   QWindowPrivate::inClose tells it), so that one is judged. Can go once
 //   QWindow::close() sends its window a non-spontaneous event.
 // - While the widget's close handler runs, QWidgetPrivate::handleClose takes
