@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 namespace platform {
@@ -94,6 +95,14 @@ void Form::setVisible(bool visible)
     QWidget::setVisible(visible);
     if (appearing && buttons_ == Buttons::CloseOnly)
         keepOffTaskbar(this);
+}
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() != QEvent::Close)
+        return QWidget::event(event);
+    const QScopedValueRollback closing(closing_, true);
+    return QWidget::event(event);
 }
 
 void keepOffTaskbar(QWidget* window)

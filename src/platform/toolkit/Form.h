@@ -35,14 +35,21 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Whether its close handler runs, which may be waiting in a box for an
+    // answer.
+    bool isClosing() const { return closing_; }
+
 protected:
     // Runs while the window is still invisible, each time it is about to appear.
     virtual void FormShow() {}
+
+    bool event(QEvent* event) override;
 
 private:
     QAccessible::Role role_;
     Buttons buttons_;
     bool shownBefore_ = false;
+    bool closing_ = false;
 };
 
 // Takes a window that has just been shown off the task bar, where only the

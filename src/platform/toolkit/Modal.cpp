@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -41,19 +40,69 @@ private:
     QEventLoop& loop_;
 };
 
-// Keeps the given windows as they are while a modal window is open: their
+bool isProgramWindow(const QWidget* w)
+{
+    return dynamic_cast<const Form*>(w) || qobject_cast<const QDialog*>(w);
+}
+
+// The program's windows wait for the innermost modal window, also those
+// shown while it is open, such as the main window from the tray menu.
+bool isWaiting(const QWidget* window)
+{
+    return window != currentModal() && isProgramWindow(window);
+}
+
+// The waiting window that the object is, if it is one.
+QWidget* waitingWindow(QObject* watched)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && widget->isWindow() && isWaiting(widget) ? widget : nullptr;
+}
+
+// Whether the object is a widget of a waiting window.
+bool inWaitingWindow(QObject* watched)
+{
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && isWaiting(widget->window());
+}
+
+// Whether a close event of a waiting window is refused: the window
+// manager's, and any that comes while the window's own close handler waits
+// in a box for an answer.
+//
+// Qt 6.4.2 workarounds, both unreported:
+// - QWidget::close() of a top-level widget runs QWindow::close(), whose
+//   QPlatformWindow::close() hands it to
+//   QWindowSystemInterface::handleCloseEvent: the native window gets the
+//   program's own close as a spontaneous event, as the window manager's.
+//   Refused there, the tray menu's "Выход" would do nothing while a modal
+//   window is open. The event that QWidgetWindow::closeEvent then sends the
+//   widget is spontaneous only for the window manager's (Qt's private
+//   QWindowPrivate::inClose tells it), so that one is judged. Can go once
+//   QWindow::close() sends its window a non-spontaneous event.
+// - While the widget's close handler runs, QWidgetPrivate::handleClose takes
+//   a further close as done without asking the widget, and QWindow::event
+//   then destroys the native window under the widget: such a close is
+//   stopped at the native window. Can go once Qt refuses a close that comes
+//   then.
+bool refusesClose(QObject* watched, const QEvent* event)
+{
+    if (waitingWindow(watched))
+        return event->spontaneous();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [watched](const QWidget* w) {
+        const auto* form = dynamic_cast<const Form*>(w);
+        return form && form->windowHandle() == watched && form->isClosing() && isWaiting(form);
+    });
+}
+
+// Keeps the waiting windows as they are while a modal window is open: their
 // input is swallowed (they keep their look, unlike disabled ones, as a modal
 // box only makes the others wait); the window manager's requests to close,
 // minimise or maximise them are refused or undone; and activating one of them
 // hands the activation back to the modal window. The program's own changes
 // to them, such as the tray menu's commands, go on.
 class InputBlocker : public QObject {
-public:
-    explicit InputBlocker(QList<QPointer<QWidget>> windows)
-        : windows_(std::move(windows))
-    {
-    }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -61,11 +110,7 @@ protected:
         // open, the clock's ticks among them: only these are looked at.
         switch (event->type()) {
         case QEvent::Close:
-            // The window manager's close reaches the native window first, and
-            // there it would end the window even while its widget refuses.
-            if (!event->spontaneous()
-                || !std::any_of(windows_.cbegin(), windows_.cend(),
-                    [watched](const QPointer<QWidget>& w) { return w && w->windowHandle() == watched; }))
+            if (!refusesClose(watched, event))
                 return false;
             event->ignore();
             return true;
@@ -77,7 +122,7 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::ContextMenu: return waiting(watched);
+        case QEvent::ContextMenu: return inWaitingWindow(watched);
         case QEvent::WindowStateChange: {
             QWidget* window = waitingWindow(watched);
             if (!window || !event->spontaneous())
@@ -93,23 +138,6 @@ protected:
         default: return false;
         }
     }
-
-private:
-    // Whether the object is a widget of one of the waiting windows.
-    bool waiting(QObject* watched) const
-    {
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && windows_.contains(widget->window());
-    }
-
-    // The waiting window that the object is, if it is one.
-    QWidget* waitingWindow(QObject* watched) const
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && widget->isWindow() && windows_.contains(widget) ? widget : nullptr;
-    }
-
-    QList<QPointer<QWidget>> windows_;
 };
 
 void bringToFront(QWidget* window)
@@ -118,11 +146,6 @@ void bringToFront(QWidget* window)
         return;
     window->raise();
     window->activateWindow();
-}
-
-bool isProgramWindow(const QWidget* w)
-{
-    return dynamic_cast<const Form*>(w) || qobject_cast<const QDialog*>(w);
 }
 
 } // namespace
@@ -135,22 +158,25 @@ void execModal(QWidget* window)
     window->winId();
     window->windowHandle()->setTransientParent(nullptr);
 
-    QList<QPointer<QWidget>> waiting;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && isProgramWindow(w))
-            waiting << w;
-    // Above the waiting windows also when one of them stays on top.
+    // Above the program's other windows also when one of them stays on top.
+    const QWidgetList windows = QApplication::topLevelWidgets();
     const bool onTop = !(window->windowFlags() & Qt::WindowStaysOnTopHint)
-        && std::any_of(waiting.cbegin(), waiting.cend(),
-            [](const QPointer<QWidget>& w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; });
+        && std::any_of(windows.cbegin(), windows.cend(), [window](const QWidget* w) {
+               return w != window && w->isVisible() && isProgramWindow(w)
+                   && (w->windowFlags() & Qt::WindowStaysOnTopHint);
+           });
     if (onTop)
         setStaysOnTop(window, true);
-    InputBlocker blocker(waiting);
-    qApp->installEventFilter(&blocker);
+    // One blocker for all the nested modal windows: it asks which is the
+    // innermost.
+    static InputBlocker blocker;
+    if (g_modals.isEmpty())
+        qApp->installEventFilter(&blocker);
     g_modals << window;
     const auto restore = qScopeGuard([&] {
         g_modals.removeOne(window);
-        qApp->removeEventFilter(&blocker);
+        if (g_modals.isEmpty())
+            qApp->removeEventFilter(&blocker);
         if (onTop)
             setStaysOnTop(window, false);
     });

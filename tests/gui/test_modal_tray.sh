@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# The tray menu's commands while a modal window of the program is open: the
+# about window (opened from the tray with the main window hidden there), an
+# error box, the message's preview and the question on closing the main
+# window, each with every command chosen through a D-Bus panel. Each runs at
+# once: "Выход" asks above the modal window (or, with the question open, not
+# again), and No leaves that window open and in front; "Открыть" and
+# "Настройка" show the main window, which still takes no input and whose
+# close by the window manager stays refused; "О программе" opens no second
+# about window; "Справка" opens the help. Yes to "Выход" ends the program.
+set -euo pipefail
+BIN=$(realpath "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/../desktop.sh"
+start_desktop
+start_session_bus
+start_panel_watcher
+start_panel_host "$WORK/host.log"
+
+hidden() { ! viewable "$1"; }
+size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
+full() { [ "$(size)" = "200 290 " ]; }
+compact() { [ "$(size)" = "130 40 " ]; }
+# The shown windows so titled, but for the main window.
+titled() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$MAIN" || true; }
+count() { titled "$1" | grep -c . || true; }
+active() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
+# Whether window $1 is stacked above window $2 (or $2 is not mapped).
+above() {
+    xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done \
+        | awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia > ib) }'
+}
+in_front() { [ "$(active)" = "$1" ] && above "$1" "$MAIN"; }
+question_shown() { [ -n "$(question)" ]; }
+# No exit question but the modal window itself.
+no_question() { [ "$(titled '^Подтверждение$' | grep -vx "$MODAL" | grep -c .)" = 0 ]; }
+# No to the exit question.
+answer_no() {
+    local box
+    box=$(question)
+    xdotool windowactivate --sync "$box" key Tab space
+    wait_for hidden "$box" || miss "No did not close the question"
+    kill -0 "$APP" || fail "$NAME: No ended the program"
+}
+
+# ---- The modal windows: each opener sets MODAL.
+
+# The about window from the tray, the main window hidden there in its compact
+# view, so that showing it is the command's doing.
+open_about() {
+    if viewable "$MAIN"; then
+        full && click "$MAIN" view
+        wait_for compact || fail "the compact view did not come: $(size)"
+        xdotool windowminimize "$MAIN"
+        wait_for hidden "$MAIN" || fail "minimising did not hide the main window into the tray"
+    fi
+    panel click "О программе"
+    MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1) || true
+}
+# The sound's preview of a file that is not there.
+open_error() {
+    xdotool windowactivate --sync "$MAIN"
+    click "$MAIN" sound
+    xdotool key ctrl+a type "Нет такого"
+    click "$MAIN" preview
+    MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Ошибка$' | head -n1) || true
+}
+# The alarm window as the message's preview shows it.
+open_preview() {
+    xdotool windowactivate --sync "$MAIN"
+    click "$MAIN" message_preview
+    MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1) || true
+}
+# The exit question, asked by the window manager's close of the main window.
+open_question() {
+    wmctrl -i -c "$MAIN"
+    wait_for question_shown || fail "closing the main window did not ask"
+    MODAL=$(question)
+}
+# Enter: the about window's OK, the box's OK, the alarm window's "Выключить".
+close_window() {
+    xdotool windowactivate --sync "$1" key Return
+    wait_for hidden "$1" || miss "Enter did not close $(xdotool getwindowname "$1")"
+}
+close_modal() { if [ "$ROW" = question ]; then answer_no; else close_window "$MODAL"; fi; }
+
+# ---- The commands: each checks what it did, with MODAL open, and tells it
+# in SEEN.
+
+# A click on the main window's view button changes nothing, its close by the
+# window manager is refused, and the modal window stays in front.
+still_waiting() {
+    local before
+    before=$(size)
+    xdotool mousemove --window "$MAIN" $((${before%% *} - 11)) 20 click 1 sleep 0.5
+    [ "$(size)" = "$before" ] || miss "a click on the waiting main window changed its view to $(size)"
+    wait_for in_front "$MODAL" || miss "a click on the main window put it in front of the modal window"
+    wmctrl -i -c "$MAIN"
+    sleep 1
+    no_question || { miss "the window manager's close of the waiting main window asked" && answer_no; }
+    viewable "$MAIN" || miss "the window manager closed the waiting main window"
+    viewable "$MODAL" || miss "the modal window went"
+}
+
+# Asks at once, above the modal window; No leaves it as it was. The exit
+# question itself is not asked again.
+exit_command() {
+    local asked took box
+    asked=$(now)
+    panel click "Выход"
+    if [ "$ROW" = question ]; then
+        sleep 1
+        no_question || miss "Выход asked again"
+        viewable "$MAIN" || miss "the main window went"
+        wait_for in_front "$MODAL" || miss "the question is not in front"
+        SEEN="not asked again"
+        return
+    fi
+    if ! wait_for question_shown; then
+        miss "Выход did not ask"
+        return
+    fi
+    took=$(ms_since "$asked" "$(now)")
+    ((took <= 1500)) || miss "Выход asked after $took ms"
+    box=$(question)
+    wait_for in_front "$box" || miss "the question is not in front"
+    above "$box" "$MODAL" || miss "the question is below the modal window"
+    answer_no
+    viewable "$MODAL" || miss "No closed the modal window"
+    wait_for in_front "$MODAL" || miss "after No the modal window is not in front"
+    SEEN="asked in $took ms, No leaves the modal window in front"
+}
+open_command() {
+    local was
+    was=$(size)
+    panel click "Открыть"
+    wait_for viewable "$MAIN" || { miss "the main window is not shown" && return; }
+    [ "$(size)" = "$was" ] || miss "the view changed from $was to $(size)"
+    wait_for in_front "$MODAL" || miss "the shown main window is in front of the modal window"
+    still_waiting
+    SEEN="the main window shown, waiting"
+}
+settings_command() {
+    panel click "Настройка"
+    wait_for viewable "$MAIN" || { miss "the main window is not shown" && return; }
+    wait_for full || miss "not the full view: $(size)"
+    wait_for in_front "$MODAL" || miss "the shown main window is in front of the modal window"
+    still_waiting
+    SEEN="the main window shown in the full view, waiting"
+}
+# A second about window is refused with the error box; the first one, or a
+# new one above another modal window, stays until closed.
+about_command() {
+    local box about
+    panel click "О программе"
+    if [ "$ROW" = about ]; then
+        box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор$' | grep -vx "$MAIN" | head -n1) || true
+        [ -n "$box" ] || { miss "no error box for the second about window" && return; }
+        [ "$(count '^Звонибор - О программе$')" = 1 ] || miss "$(count '^Звонибор - О программе$') about windows"
+        close_window "$box"
+    else
+        about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1) || true
+        [ -n "$about" ] || { miss "no about window" && return; }
+        wait_for in_front "$about" || miss "the about window is not in front"
+        above "$about" "$MODAL" || miss "the about window is below the modal window"
+        close_window "$about"
+    fi
+    viewable "$MODAL" || miss "the modal window went"
+    wait_for in_front "$MODAL" || miss "the modal window is not in front again"
+    SEEN="one about window"
+}
+help_command() {
+    local viewer
+    panel click "Справка"
+    viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1) || true
+    [ -n "$viewer" ] || { miss "no help viewer" && return; }
+    kill "$(xdotool getwindowpid "$viewer")"
+    wait_for hidden "$viewer" || miss "the help viewer stayed"
+    viewable "$MODAL" || miss "the modal window went"
+    SEEN="the help viewer opened"
+}
+
+shown_to_host() { grep -q '^shown ' "$WORK/host.log" 2>/dev/null; }
+declare -A SHOWN=([about]="about window" [error]="error box" [preview]="message preview"
+    [question]="exit question")
+FAULTS=0
+for ROW in about error preview question; do
+    start_program "$BIN"
+    wait_for shown_to_host || fail "the panel did not get the icon"
+    for command in exit open settings about help; do
+        NAME="${SHOWN[$ROW]}, $command" MISSED=0 SEEN=''
+        "open_$ROW"
+        [ -n "$MODAL" ] || fail "$NAME: it did not open"
+        "${command}_command"
+        viewable "$MODAL" && close_modal
+        no_question || fail "$NAME: a question stayed open"
+        if ((MISSED)); then FAULTS=1; else echo "ok: $NAME: $SEEN"; fi
+    done
+    # Yes ends the program from under the modal window.
+    NAME="${SHOWN[$ROW]}, exit with yes"
+    "open_$ROW"
+    panel click "Выход"
+    if wait_for question_shown; then
+        xdotool windowactivate --sync "$(question)" key Return
+        timeout 10 tail --pid="$APP" -f /dev/null || fail "$NAME: Yes did not end the program"
+        code=0
+        wait "$APP" || code=$?
+        forget "$APP"
+        [ "$code" = 0 ] || fail "$NAME: exit code $code"
+        echo "ok: $NAME: ended with code 0"
+    else
+        echo "FAIL: $NAME: Выход did not ask" >&2
+        FAULTS=1
+        stop "$APP"
+    fi
+    : >"$WORK/host.log"
+done
+((FAULTS == 0)) || fail "see above"
