@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The tray menu's commands while a modal window of the program is open: the
-# about window (opened from the tray with the main window hidden there), an
-# error box, the message's preview and the question on closing the main
-# window, each with every command chosen through a D-Bus panel. Each runs at
+# about window (opened from the tray), an error box, the message's preview
+# and the question on closing the main window, each with every command
+# chosen through a D-Bus panel. Each runs at
 # once: "Выход" asks above the modal window (or, with the question open, not
 # again), and No leaves that window open and in front; "Открыть" and
 # "Настройка" show the main window, which still takes no input and whose
 # close by the window manager stays refused; "О программе" opens no second
 # about window; "Справка" opens the help. Yes to "Выход" ends the program.
+# An alarm that goes off while the about window is open can be switched off
+# at once: its window, shown meanwhile, does not wait.
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -18,9 +20,6 @@ start_panel_watcher
 start_panel_host "$WORK/host.log"
 
 hidden() { ! viewable "$1"; }
-size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
-full() { [ "$(size)" = "200 290 " ]; }
-compact() { [ "$(size)" = "130 40 " ]; }
 # The shown windows so titled, but for the main window.
 titled() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$MAIN" || true; }
 count() { titled "$1" | grep -c . || true; }
@@ -33,9 +32,9 @@ above() {
 in_front() { [ "$(active)" = "$1" ] && above "$1" "$MAIN"; }
 question_shown() { [ -n "$(question)" ]; }
 # No exit question but the modal window itself.
-no_question() { [ "$(titled '^Подтверждение$' | grep -vx "$MODAL" | grep -c .)" = 0 ]; }
+no_other_question() { [ "$(titled '^Подтверждение$' | grep -vx "$MODAL" | grep -c .)" = 0 ]; }
 # No to the exit question.
-answer_no() {
+say_no() {
     local box
     box=$(question)
     xdotool windowactivate --sync "$box" key Tab space
@@ -45,15 +44,12 @@ answer_no() {
 
 # ---- The modal windows: each opener sets MODAL.
 
-# The about window from the tray, the main window hidden there in its compact
-# view, so that showing it is the command's doing.
+# The about window from the tray, the main window on screen in its compact
+# view: it waits for the about window.
 open_about() {
-    if viewable "$MAIN"; then
-        full && click "$MAIN" view
-        wait_for compact || fail "the compact view did not come: $(size)"
-        xdotool windowminimize "$MAIN"
-        wait_for hidden "$MAIN" || fail "minimising did not hide the main window into the tray"
-    fi
+    xdotool windowactivate --sync "$MAIN"
+    full_view && click "$MAIN" view
+    wait_for compact_view || fail "the compact view did not come: $(view_size)"
     panel click "О программе"
     MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1) || true
 }
@@ -82,7 +78,7 @@ close_window() {
     xdotool windowactivate --sync "$1" key Return
     wait_for hidden "$1" || miss "Enter did not close $(xdotool getwindowname "$1")"
 }
-close_modal() { if [ "$ROW" = question ]; then answer_no; else close_window "$MODAL"; fi; }
+close_modal() { if [ "$ROW" = question ]; then say_no; else close_window "$MODAL"; fi; }
 
 # ---- The commands: each checks what it did, with MODAL open, and tells it
 # in SEEN.
@@ -91,13 +87,13 @@ close_modal() { if [ "$ROW" = question ]; then answer_no; else close_window "$MO
 # window manager is refused, and the modal window stays in front.
 still_waiting() {
     local before
-    before=$(size)
+    before=$(view_size)
     xdotool mousemove --window "$MAIN" $((${before%% *} - 11)) 20 click 1 sleep 0.5
-    [ "$(size)" = "$before" ] || miss "a click on the waiting main window changed its view to $(size)"
+    [ "$(view_size)" = "$before" ] || miss "a click on the waiting main window changed its view to $(view_size)"
     wait_for in_front "$MODAL" || miss "a click on the main window put it in front of the modal window"
     wmctrl -i -c "$MAIN"
     sleep 1
-    no_question || { miss "the window manager's close of the waiting main window asked" && answer_no; }
+    no_other_question || { miss "the window manager's close of the waiting main window asked" && say_no; }
     viewable "$MAIN" || miss "the window manager closed the waiting main window"
     viewable "$MODAL" || miss "the modal window went"
 }
@@ -110,7 +106,7 @@ exit_command() {
     panel click "Выход"
     if [ "$ROW" = question ]; then
         sleep 1
-        no_question || miss "Выход asked again"
+        no_other_question || miss "Выход asked again"
         viewable "$MAIN" || miss "the main window went"
         wait_for in_front "$MODAL" || miss "the question is not in front"
         SEEN="not asked again"
@@ -125,17 +121,17 @@ exit_command() {
     box=$(question)
     wait_for in_front "$box" || miss "the question is not in front"
     above "$box" "$MODAL" || miss "the question is below the modal window"
-    answer_no
+    say_no
     viewable "$MODAL" || miss "No closed the modal window"
     wait_for in_front "$MODAL" || miss "after No the modal window is not in front"
     SEEN="asked in $took ms, No leaves the modal window in front"
 }
 open_command() {
     local was
-    was=$(size)
+    was=$(view_size)
     panel click "Открыть"
     wait_for viewable "$MAIN" || { miss "the main window is not shown" && return; }
-    [ "$(size)" = "$was" ] || miss "the view changed from $was to $(size)"
+    [ "$(view_size)" = "$was" ] || miss "the view changed from $was to $(view_size)"
     wait_for in_front "$MODAL" || miss "the shown main window is in front of the modal window"
     still_waiting
     SEEN="the main window shown, waiting"
@@ -143,7 +139,7 @@ open_command() {
 settings_command() {
     panel click "Настройка"
     wait_for viewable "$MAIN" || { miss "the main window is not shown" && return; }
-    wait_for full || miss "not the full view: $(size)"
+    wait_for full_view || miss "not the full view: $(view_size)"
     wait_for in_front "$MODAL" || miss "the shown main window is in front of the modal window"
     still_waiting
     SEEN="the main window shown in the full view, waiting"
@@ -193,7 +189,7 @@ for ROW in about error preview question; do
         [ -n "$MODAL" ] || fail "$NAME: it did not open"
         "${command}_command"
         viewable "$MODAL" && close_modal
-        no_question || fail "$NAME: a question stayed open"
+        no_other_question || fail "$NAME: a question stayed open"
         if ((MISSED)); then FAULTS=1; else echo "ok: $NAME: $SEEN"; fi
     done
     # Yes ends the program from under the modal window.
@@ -216,3 +212,19 @@ for ROW in about error preview question; do
     : >"$WORK/host.log"
 done
 ((FAULTS == 0)) || fail "see above"
+
+start_program "$BIN"
+choose_interval "$MAIN" 3
+click "$MAIN" arm
+wait_for armed || fail "not armed"
+panel click "О программе"
+about=$(about_window)
+[ -n "$about" ] || fail "no about window"
+timeout 10 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null || fail "the alarm did not go off"
+xdotool mousemove --window "$(message_window)" ${CONTROLS[alarm_off]} click 1
+wait_for no_message_window || fail "Выключить did nothing while the about window is open"
+wait_for disarmed || fail "not disarmed by Выключить"
+viewable "$about" || fail "the about window went"
+close_about "$about"
+quit_with_yes
+echo "ok: an alarm that goes off under the about window is switched off at once"

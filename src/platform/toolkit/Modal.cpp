@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -45,11 +46,16 @@ bool isProgramWindow(const QWidget* w)
     return dynamic_cast<const Form*>(w) || qobject_cast<const QDialog*>(w);
 }
 
-// The program's windows wait for the innermost modal window, also those
-// shown while it is open, such as the main window from the tray menu.
+// For each open modal window, the windows that were on screen when it
+// opened: those wait for it. A window shown meanwhile, such as an alarm's
+// window, takes input as usual.
+QList<QList<QPointer<QWidget>>> g_waiting;
+
 bool isWaiting(const QWidget* window)
 {
-    return window != currentModal() && isProgramWindow(window);
+    return window != currentModal()
+        && std::any_of(g_waiting.cbegin(), g_waiting.cend(),
+            [window](const auto& list) { return list.contains(window); });
 }
 
 // The waiting window that the object is, if it is one.
@@ -158,13 +164,14 @@ void execModal(QWidget* window)
     window->winId();
     window->windowHandle()->setTransientParent(nullptr);
 
-    // Above the program's other windows also when one of them stays on top.
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> waiting;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && isProgramWindow(w))
+            waiting << w;
+    // Above the waiting windows also when one of them stays on top.
     const bool onTop = !(window->windowFlags() & Qt::WindowStaysOnTopHint)
-        && std::any_of(windows.cbegin(), windows.cend(), [window](const QWidget* w) {
-               return w != window && w->isVisible() && isProgramWindow(w)
-                   && (w->windowFlags() & Qt::WindowStaysOnTopHint);
-           });
+        && std::any_of(waiting.cbegin(), waiting.cend(),
+            [](const QPointer<QWidget>& w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; });
     if (onTop)
         setStaysOnTop(window, true);
     // One blocker for all the nested modal windows: it asks which is the
@@ -173,8 +180,10 @@ void execModal(QWidget* window)
     if (g_modals.isEmpty())
         qApp->installEventFilter(&blocker);
     g_modals << window;
+    g_waiting << waiting;
     const auto restore = qScopeGuard([&] {
         g_modals.removeOne(window);
+        g_waiting.removeLast();
         if (g_modals.isEmpty())
             qApp->removeEventFilter(&blocker);
         if (onTop)
