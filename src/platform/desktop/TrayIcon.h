@@ -5,19 +5,16 @@
 #include <QObject>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace platform {
 
-class TrayWatcher;
+class XEmbedIcon;
 
 // The program's icon in the desktop's notification area, for the whole run.
 // A left click raises OnClick; a right click opens the menu and nothing else.
-// On an X11 tray both act at the release, and only on a release over the icon
-// that follows a press on it; the menu opens where the mouse is at the
-// release. A panel reached over D-Bus (StatusNotifierItem) reports whole
-// clicks and opens the menu itself. When no notification area is there yet,
-// the icon waits for one: a D-Bus panel or an X11 tray, whichever comes first.
+// Both act at the release, and only on a release over the icon that follows
+// a press on it; the menu opens where the mouse is at the release. When no
+// notification area is there yet, the icon waits for one.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -40,22 +37,12 @@ public:
 signals:
     void OnClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void showInTray();
-#ifdef ZVONIBOR_DBUS
-    void showWhenTrayReady();
-
-    TrayWatcher* watcher_ = nullptr;
-    bool onBus_ = false;
-#endif
-    QSystemTrayIcon* icon_ = nullptr;
+    // In an X11 tray; none on other display servers.
+    XEmbedIcon* x11_ = nullptr;
     QIcon picture_;
     QList<QIcon> icons_;
     QMenu* menu_;
-    Qt::MouseButtons pressed_;
     QString hint_;
     QString tip_;
 };
