@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The program's own icon in an X11 tray. It docks into a tray that starts
+# after the program, and into one restarted while it runs with the picture
+# and tool tip it has then; a tray that ends leaves no stray window on the
+# screen, and minimising is then the ordinary one. Its pictures are those of
+# the notification area at the tray's size, pixel for pixel. A press counts
+# only released over the icon: the left button shows the window, the right
+# opens the menu at the release, the middle does nothing. The tool tip shows
+# on hover near the pointer, goes on leave and on a press, and an empty hint
+# shows none.
+set -euo pipefail
+BIN=$(realpath "$1")
+. "$(dirname "$0")/../desktop.sh"
+[ -x "${TRAY_PICTURE:-}" ] || fail "TRAY_PICTURE names no program"
+start_desktop
+
+# Qt may give the main window a new native window as it shows it again: it is
+# looked up by its title.
+main_shown() { MAIN=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$MAIN" ]; }
+hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
+no_icon() { ! tray_icon >/dev/null; }
+menu_open() { tray_menu >/dev/null; }
+icon_centre() { echo $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)); }
+
+minimise_ordinary() {
+    xdotool windowminimize "$MAIN"
+    wait_for iconic "$MAIN" || fail "$1: minimised without a tray: not the ordinary way"
+    wmctrl -i -a "$MAIN"
+    wait_for viewable "$MAIN" || fail "$1: the minimised window did not come back"
+}
+# Minimising hides the window; a left click on the icon brings it back.
+minimise_into_tray() {
+    xdotool windowminimize "$MAIN"
+    wait_for hidden || fail "$1: minimising did not hide the window into the tray"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre) click 1
+    wait_for main_shown || fail "$1: a click on the icon did not bring the window back"
+}
+
+# The icon on the screen is the picture $1 drawn for the tray's slot over
+# the tray's background, which shows right of the icon.
+picture_is() {
+    local width height background
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    width=$WIDTH height=$HEIGHT
+    import -window root -crop "${width}x${height}+${icon_x}+${icon_y}" "$WORK/shown.png"
+    background=$(import -window root -crop "1x1+$((icon_x + width + 20))+$((icon_y + height / 2))" \
+        -format '#%[hex:p{0,0}]' info:)
+    QT_QPA_PLATFORM=offscreen "$TRAY_PICTURE" "$1" "$width" "$height" "$background" "$WORK/expected.png" \
+        || fail "tray_picture failed"
+    [ "$(compare -metric AE "$WORK/expected.png" "$WORK/shown.png" null: 2>&1)" = 0 ]
+}
+expect_picture() {
+    wait_for picture_is "$1" || fail "$2: the icon is not the $1 picture: $(compare -metric AE \
+        "$WORK/expected.png" "$WORK/shown.png" null: 2>&1) of its pixels differ"
+}
+
+# The tool tip: the program's one window wider than high and lower than 40,
+# as "x y".
+tip() {
+    for w in $(xdotool search --onlyvisible --classname zvonibor 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        [ "$HEIGHT" -lt 40 ] && [ "$WIDTH" -gt 40 ] && { echo "$X $Y"; return 0; }
+    done
+    return 1
+}
+no_tip() { ! tip >/dev/null; }
+# Shown within 30 px across and 60 px up or down of the pointer at the
+# icon's centre.
+tip_near_icon() {
+    local x y cx cy
+    read -r x y <<<"$(tip)" || return 1
+    read -r cx cy <<<"$(icon_centre)"
+    [ $(((x - cx) ** 2 <= 900 && (y - cy) ** 2 <= 3600)) = 1 ]
+}
+# Hovering shows the tip, leaving hides it, and so does a press (released
+# off the icon, where it does nothing else).
+expect_tip() {
+    xdotool mousemove 600 300
+    wait_for no_tip || fail "$1: a tool tip is left from before"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre)
+    wait_for tip_near_icon || fail "$1: hovering the icon showed no tool tip near it (tip at: $(tip || true))"
+    xdotool mousemove 600 300
+    wait_for no_tip || fail "$1: the tool tip stayed after the pointer left"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre)
+    wait_for tip_near_icon || fail "$1: hovering again showed no tool tip"
+    xdotool mousedown 1
+    wait_for no_tip || fail "$1: the tool tip stayed at a press"
+    xdotool mousemove 600 300 mouseup 1
+}
+expect_no_tip() {
+    # shellcheck disable=SC2046
+    xdotool mousemove 600 300 sleep 0.2 mousemove $(icon_centre) sleep 1.5
+    tip >/dev/null && fail "$1: an empty hint showed a tool tip"
+    xdotool mousemove 600 300
+}
+
+# No small window of the program on the screen over a second: a tray that
+# ends leaves the icon waiting, not shown on the root.
+no_stray_icon() {
+    for _ in $(seq 20); do
+        no_icon || fail "$1: the icon stayed on the screen without a tray"
+        sleep 0.05
+    done
+}
+
+# ---- A tray that starts after the program -------------------------------------
+start_program "$BIN"
+sleep 1
+no_icon || fail "an icon shows without a tray"
+minimise_ordinary "before a tray"
+start_tray
+find_tray_icon
+icon=$(tray_icon | cut -d' ' -f1)
+expect_picture startup "docked into a tray started after the program"
+expect_no_tip "at start"
+minimise_into_tray "a tray started after the program"
+echo "ok: no icon and the ordinary minimise until a tray starts, then the start-up picture; no tool tip"
+
+# ---- Clicks -------------------------------------------------------------------
+# Each row: the button pressed on the icon, how far right of the press it is
+# released (300: beside the tray, off the icon), and what must follow within a
+# second with the window hidden in the tray.
+xdotool windowminimize "$MAIN"
+wait_for hidden || fail "minimising did not hide the window"
+for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"; do
+    read -r button offset follows <<<"$row"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre) mousedown "$button" sleep 0.3 mousemove_relative "$offset" 0 sleep 0.3 \
+        mouseup "$button"
+    case $follows in
+    nothing)
+        sleep 1
+        ! main_shown || fail "button $button released $offset px right: the window showed"
+        ! menu_open || fail "button $button released $offset px right: the menu opened"
+        ;;
+    menu)
+        wait_for menu_open || fail "button $button released on the icon: no menu"
+        read -r _ menu_x menu_y <<<"$(tray_menu)"
+        read -r cx cy <<<"$(icon_centre)"
+        # The menu opens upwards from the bottom of the screen, to the right of the pointer.
+        [ "$menu_x" = $((cx + offset)) ] || fail "menu at x $menu_x, the release at $((cx + offset))"
+        [ "$menu_y" -lt "$cy" ] || fail "menu at y $menu_y, below the release at $cy"
+        xdotool key Escape
+        wait_for test -z "$(tray_menu)" || fail "Escape did not close the menu"
+        ! main_shown || fail "the right button showed the window"
+        ;;
+    window)
+        wait_for main_shown || fail "button $button released on the icon: the window did not show"
+        ;;
+    esac
+    echo "ok: button $button released $offset px right of the press: $follows"
+done
+
+# ---- A tray restarted while the program runs --------------------------------
+# Armed for 59 s: the green picture and the alarm's hint.
+choose_interval "$MAIN" 59
+click "$MAIN" arm
+wait_for armed || fail "not armed"
+expect_picture armed "armed"
+expect_tip "armed"
+echo "ok: armed: the green picture, and the tool tip on hover"
+
+stop "$TRAYER"
+no_stray_icon "the tray ended"
+minimise_ordinary "the tray ended"
+start_tray
+find_tray_icon
+icon=$(tray_icon | cut -d' ' -f1)
+expect_picture armed "docked into the restarted tray"
+expect_tip "docked into the restarted tray"
+minimise_into_tray "the restarted tray"
+echo "ok: the tray ended: no stray icon, the ordinary minimise; restarted: the icon back, green, with its tool tip"
+
+click "$MAIN" arm
+wait_for disarmed || fail "not disarmed"
+expect_picture idle "disarmed"
+echo "ok: disarmed: the idle picture"
+
+quit_with_yes
+echo "ok: ended with code 0"
