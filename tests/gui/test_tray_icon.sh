@@ -29,9 +29,11 @@ minimise_ordinary() {
     wait_for viewable "$MAIN" || fail "$1: the minimised window did not come back"
 }
 # Minimising hides the window; a left click on the icon brings it back.
+# Between the two, the command that follows $1 runs, if any.
 minimise_into_tray() {
     xdotool windowminimize "$MAIN"
     wait_for hidden || fail "$1: minimising did not hide the window into the tray"
+    "${@:2}"
     # shellcheck disable=SC2046
     xdotool mousemove $(icon_centre) click 1
     wait_for main_shown || fail "$1: a click on the icon did not bring the window back"
@@ -65,6 +67,12 @@ tip() {
     return 1
 }
 no_tip() { ! tip >/dev/null; }
+# A tip goes by itself 10 s after it showed: one that a leave or a press
+# closes is gone well before.
+within_2s() {
+    for _ in $(seq 40); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
 # Shown within 30 px across and 60 px up or down of the pointer at the
 # icon's centre.
 tip_near_icon() {
@@ -73,28 +81,37 @@ tip_near_icon() {
     read -r cx cy <<<"$(icon_centre)"
     [ $(((x - cx) ** 2 <= 900 && (y - cy) ** 2 <= 3600)) = 1 ]
 }
+# The pointer away from the icon, on the empty desktop: no window of the
+# program sees it come or go.
+AWAY='900 100'
 # Hovering shows the tip, leaving hides it, and so does a press (released
-# off the icon, where it does nothing else).
+# off the icon, where it does nothing else). With no window of the program
+# shown, as here, no focus moves at the press, which would close Qt's tips
+# by itself.
 expect_tip() {
-    xdotool mousemove 600 300
+    # shellcheck disable=SC2086
+    xdotool mousemove $AWAY
     wait_for no_tip || fail "$1: a tool tip is left from before"
     # shellcheck disable=SC2046
     xdotool mousemove $(icon_centre)
     wait_for tip_near_icon || fail "$1: hovering the icon showed no tool tip near it (tip at: $(tip || true))"
-    xdotool mousemove 600 300
-    wait_for no_tip || fail "$1: the tool tip stayed after the pointer left"
+    # shellcheck disable=SC2086
+    xdotool mousemove $AWAY
+    within_2s no_tip || fail "$1: the tool tip stayed after the pointer left"
     # shellcheck disable=SC2046
     xdotool mousemove $(icon_centre)
     wait_for tip_near_icon || fail "$1: hovering again showed no tool tip"
     xdotool mousedown 1
-    wait_for no_tip || fail "$1: the tool tip stayed at a press"
-    xdotool mousemove 600 300 mouseup 1
+    within_2s no_tip || fail "$1: the tool tip stayed at a press"
+    # shellcheck disable=SC2086
+    xdotool mousemove $AWAY mouseup 1
 }
 expect_no_tip() {
-    # shellcheck disable=SC2046
-    xdotool mousemove 600 300 sleep 0.2 mousemove $(icon_centre) sleep 1.5
+    # shellcheck disable=SC2046,SC2086
+    xdotool mousemove $AWAY sleep 0.2 mousemove $(icon_centre) sleep 1.5
     tip >/dev/null && fail "$1: an empty hint showed a tool tip"
-    xdotool mousemove 600 300
+    # shellcheck disable=SC2086
+    xdotool mousemove $AWAY
 }
 
 # No small window of the program on the screen over a second: a tray that
@@ -155,29 +172,31 @@ for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"
 done
 
 # ---- A tray restarted while the program runs --------------------------------
-# Armed for 59 s: the green picture and the alarm's hint.
-choose_interval "$MAIN" 59
-click "$MAIN" arm
-wait_for armed || fail "not armed"
-expect_picture armed "armed"
-expect_tip "armed"
-echo "ok: armed: the green picture, and the tool tip on hover"
-
-stop "$TRAYER"
-no_stray_icon "the tray ended"
-minimise_ordinary "the tray ended"
-start_tray
-find_tray_icon
-icon=$(tray_icon | cut -d' ' -f1)
-expect_picture armed "docked into the restarted tray"
-expect_tip "docked into the restarted tray"
-minimise_into_tray "the restarted tray"
-echo "ok: the tray ended: no stray icon, the ordinary minimise; restarted: the icon back, green, with its tool tip"
-
-click "$MAIN" arm
-wait_for disarmed || fail "not disarmed"
-expect_picture idle "disarmed"
-echo "ok: disarmed: the idle picture"
+# Each way a tray ends: closing, when it lets its icons go unmapped, or
+# killed, when the server puts the icons it held back on the root, mapped.
+# Armed for 59 s meanwhile: the green picture and the alarm's hint, which
+# the icon keeps for the next tray; disarmed, the idle picture.
+for signal in TERM KILL; do
+    choose_interval "$MAIN" 59
+    click "$MAIN" arm
+    wait_for armed || fail "not armed"
+    expect_picture armed "armed"
+    kill -"$signal" "$TRAYER"
+    wait "$TRAYER" 2>/dev/null || true
+    forget "$TRAYER"
+    no_stray_icon "the tray ended by $signal"
+    minimise_ordinary "the tray ended by $signal"
+    start_tray
+    find_tray_icon
+    icon=$(tray_icon | cut -d' ' -f1)
+    expect_picture armed "docked into the tray restarted after $signal"
+    minimise_into_tray "the tray restarted after $signal" expect_tip "docked into the tray restarted after $signal"
+    click "$MAIN" arm
+    wait_for disarmed || fail "not disarmed"
+    expect_picture idle "disarmed"
+    echo "ok: the tray ended by $signal: no stray icon, the ordinary minimise; restarted: the icon back, green," \
+        "with its tool tip; disarmed, the idle picture"
+done
 
 quit_with_yes
 echo "ok: ended with code 0"

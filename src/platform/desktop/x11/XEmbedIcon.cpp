@@ -3,13 +3,14 @@
 #include "platform/desktop/TrayPicture.h"
 #include "platform/desktop/x11/Xcb.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QtEndian>
 
@@ -73,7 +74,14 @@ uint8_t depthOfVisual(xcb_connection_t* c, xcb_visualid_t visual)
 
 XEmbedIcon::XEmbedIcon(QObject* parent)
     : QObject(parent)
+    , tipDelay_(new QTimer(this))
 {
+    // As the program's other tips wait; by then Qt has also delivered the
+    // leave of the window the pointer came from, at which a tip shown
+    // before would close.
+    tipDelay_->setSingleShot(true);
+    tipDelay_->setInterval(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
+    connect(tipDelay_, &QTimer::timeout, this, &XEmbedIcon::showTip);
     connection_ = x11::connection();
     if (!connection_)
         return;
@@ -111,7 +119,7 @@ void XEmbedIcon::setPicture(const QIcon& picture)
 void XEmbedIcon::setToolTip(const QString& tip)
 {
     tip_ = tip;
-    if (hovered_)
+    if (hovered_ && !tipDelay_->isActive())
         showTip();
 }
 
@@ -211,9 +219,7 @@ void XEmbedIcon::undock()
 {
     if (window_ == XCB_NONE)
         return;
-    if (hovered_ && !tip_.isEmpty())
-        QToolTip::hideText();
-    hovered_ = false;
+    hideTip();
     pressed_ = 0;
     xcb_connection_t* c = connection_;
     xcb_free_gc(c, gc_);
@@ -315,13 +321,11 @@ void XEmbedIcon::pointerEvent(const void* event)
         pointer_ = QPoint(pointer->root_x, pointer->root_y);
         hovered_ = !(pointer->state & kAnyButton);
         if (hovered_)
-            showTip();
+            tipDelay_->start();
         break;
     case XCB_LEAVE_NOTIFY:
     case XCB_BUTTON_PRESS:
-        if (hovered_ && !tip_.isEmpty())
-            QToolTip::hideText();
-        hovered_ = false;
+        hideTip();
         if (type == XCB_BUTTON_PRESS && (button == kLeftButton || button == kRightButton))
             pressed_ |= bit;
         break;
@@ -348,6 +352,14 @@ void XEmbedIcon::showTip()
         QToolTip::hideText();
     else
         QToolTip::showText(fromNative(pointer_), tip_);
+}
+
+void XEmbedIcon::hideTip()
+{
+    if (hovered_ && !tipDelay_->isActive() && !tip_.isEmpty())
+        QToolTip::hideText();
+    tipDelay_->stop();
+    hovered_ = false;
 }
 
 void XEmbedIcon::paint()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QTimer;
 struct xcb_connection_t;
 
 namespace platform {
@@ -48,6 +49,7 @@ private:
     void updateDocked();
     void paint();
     void showTip();
+    void hideTip();
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
@@ -77,6 +79,8 @@ private:
 
     QIcon picture_;
     QString tip_;
+    // Shows the tip once the pointer has rested on the icon.
+    QTimer* tipDelay_;
     bool hovered_ = false;
     QPoint pointer_;
     // The buttons pressed on the icon, as X numbers them (bit 1 left, 3 right).
