@@ -172,29 +172,41 @@ for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"
 done
 
 # ---- A tray restarted while the program runs --------------------------------
-# Each way a tray ends: closing, when it lets its icons go unmapped, or
-# killed, when the server puts the icons it held back on the root, mapped.
+# Each way a tray lets the icon go: closing, when it unmaps its icons;
+# killed, when the server puts the icons it held back on the root, mapped;
+# or, running on, putting the icon back on the root (then it is closed).
 # Armed for 59 s meanwhile: the green picture and the alarm's hint, which
 # the icon keeps for the next tray; disarmed, the idle picture.
-for signal in TERM KILL; do
+ROOT=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+for how in TERM KILL release; do
     choose_interval "$MAIN" 59
     click "$MAIN" arm
     wait_for armed || fail "not armed"
     expect_picture armed "armed"
-    kill -"$signal" "$TRAYER"
-    wait "$TRAYER" 2>/dev/null || true
-    forget "$TRAYER"
-    no_stray_icon "the tray ended by $signal"
-    minimise_ordinary "the tray ended by $signal"
+    # Coming from the main window, whose leave closes Qt's tips, the tip
+    # shows and stays.
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$MAIN" 100 100 sleep 0.3 mousemove $(icon_centre) sleep 1.5
+    tip_near_icon || fail "armed: coming from the main window, the pointer on the icon has no tool tip near it"
+    # shellcheck disable=SC2086
+    xdotool mousemove $AWAY
+    if [ "$how" = release ]; then
+        xdotool windowreparent "$icon" "$ROOT"
+    else
+        kill -"$how" "$TRAYER"
+    fi
+    no_stray_icon "the tray let go ($how)"
+    minimise_ordinary "the tray let go ($how)"
+    stop "$TRAYER"
     start_tray
     find_tray_icon
     icon=$(tray_icon | cut -d' ' -f1)
-    expect_picture armed "docked into the tray restarted after $signal"
-    minimise_into_tray "the tray restarted after $signal" expect_tip "docked into the tray restarted after $signal"
+    expect_picture armed "docked into the tray restarted after $how"
+    minimise_into_tray "the tray restarted after $how" expect_tip "docked into the tray restarted after $how"
     click "$MAIN" arm
     wait_for disarmed || fail "not disarmed"
     expect_picture idle "disarmed"
-    echo "ok: the tray ended by $signal: no stray icon, the ordinary minimise; restarted: the icon back, green," \
+    echo "ok: the tray let go ($how): no stray icon, the ordinary minimise; restarted: the icon back, green," \
         "with its tool tip; disarmed, the idle picture"
 done
 
