@@ -175,10 +175,13 @@ done
 # Each way a tray lets the icon go: closing, when it unmaps its icons;
 # killed, when the server puts the icons it held back on the root, mapped;
 # or, running on, putting the icon back on the root (then it is closed).
+# The next tray is 24 pixels high, or 40: trayer then gives the icon a slot
+# 38 high, where the picture is centred.
 # Armed for 59 s meanwhile: the green picture and the alarm's hint, which
 # the icon keeps for the next tray; disarmed, the idle picture.
 ROOT=$(xwininfo -root | awk '/Window id:/ { print $4 }')
-for how in TERM KILL release; do
+for row in "TERM 40" "KILL 24" "release 24"; do
+    read -r how height <<<"$row"
     choose_interval "$MAIN" 59
     click "$MAIN" arm
     wait_for armed || fail "not armed"
@@ -198,7 +201,7 @@ for how in TERM KILL release; do
     no_stray_icon "the tray let go ($how)"
     minimise_ordinary "the tray let go ($how)"
     stop "$TRAYER"
-    start_tray
+    start_tray "$height"
     find_tray_icon
     icon=$(tray_icon | cut -d' ' -f1)
     expect_picture armed "docked into the tray restarted after $how"
@@ -206,7 +209,7 @@ for how in TERM KILL release; do
     click "$MAIN" arm
     wait_for disarmed || fail "not disarmed"
     expect_picture idle "disarmed"
-    echo "ok: the tray let go ($how): no stray icon, the ordinary minimise; restarted: the icon back, green," \
+    echo "ok: the tray let go ($how): no stray icon, the ordinary minimise; restarted $height high: the icon back, green," \
         "with its tool tip; disarmed, the idle picture"
 done
 
