@@ -26,13 +26,14 @@ RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmvie
 # which the tests build too, the formatter whose version the format check
 # follows, the font that the window tests
 # measure the windows with, what the package test checks the package
-# with (lintian, appstreamcli, man), and FUSE with its Python binding for a
-# file system that holds the sounds back.
+# with (lintian, appstreamcli, man), FUSE with its Python binding for a
+# file system that holds the sounds back, and Xlib's Python binding for a
+# stand-in tray with a visual with alpha.
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox clang libclang-rt-14-dev
     desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
-    clang-format-14 fonts-liberation2 python3-gi lintian appstream man-db fuse3 python3-fusepy)
+    clang-format-14 fonts-liberation2 python3-gi python3-xlib lintian appstream man-db fuse3 python3-fusepy)
 
 # Configures and builds one preset of CMakePresets.json; test_preset runs its
 # tests too.

@@ -7,10 +7,12 @@
 # only released over the icon: the left button shows the window, the right
 # opens the menu at the release, the middle does nothing. The tool tip shows
 # on hover near the pointer, goes on leave and on a press, and an empty hint
-# shows none.
+# shows none. In a tray that offers a visual with alpha, the icon takes it and
+# holds the picture's own pixels.
 set -euo pipefail
 BIN=$(realpath "$1")
-. "$(dirname "$0")/../desktop.sh"
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/../desktop.sh"
 [ -x "${TRAY_PICTURE:-}" ] || fail "TRAY_PICTURE names no program"
 start_desktop
 
@@ -212,6 +214,30 @@ for row in "TERM 40" "KILL 24" "release 24"; do
     echo "ok: the tray let go ($how): no stray icon, the ordinary minimise; restarted $height high: the icon back, green," \
         "with its tool tip; disarmed, the idle picture"
 done
+
+# ---- A tray that offers a visual with alpha ---------------------------------
+# The icon takes the visual, and holds the picture's pixels, alpha and all, as
+# the server composites them: nothing of a background. It fills the tray's
+# square slot, 30 pixels.
+stop "$TRAYER"
+/usr/bin/python3 "$HERE/argb_tray.py" run 30 "$WORK/argb.log" >>"$WORK/argb_tray.log" 2>&1 &
+ARGB_TRAY=$!
+PIDS+=("$ARGB_TRAY")
+docked_with_alpha() { grep -q '^docked ' "$WORK/argb.log" 2>/dev/null; }
+wait_for docked_with_alpha || fail "the icon did not dock into the tray with alpha"
+icon=$(awk '/^docked/ { print $2 }' "$WORK/argb.log")
+xwininfo -id "$icon" | grep -q 'Depth: 32' || fail "the icon did not take the tray's visual: $(xwininfo -id "$icon" | grep Depth)"
+QT_QPA_PLATFORM=offscreen "$TRAY_PICTURE" idle 30 30 transparent "$WORK/expected.raw" || fail "tray_picture failed"
+alpha_picture_is_idle() {
+    /usr/bin/python3 "$HERE/argb_tray.py" shot "$icon" "$WORK/shown.raw" && cmp -s "$WORK/expected.raw" "$WORK/shown.raw"
+}
+wait_for alpha_picture_is_idle || fail "in the tray with alpha the icon is not the idle picture:" \
+    "$(cmp -l "$WORK/expected.raw" "$WORK/shown.raw" 2>&1 | wc -l) bytes differ"
+read -r _ icon_x icon_y icon_size <<<"$(tray_icon)"
+minimise_into_tray "the tray with alpha"
+stop "$ARGB_TRAY"
+no_stray_icon "the tray with alpha ended"
+echo "ok: a tray with alpha: the icon takes its visual and holds the idle picture's own pixels"
 
 quit_with_yes
 echo "ok: ended with code 0"
