@@ -173,6 +173,36 @@ for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"
     echo "ok: button $button released $offset px right of the press: $follows"
 done
 
+# ---- While a modal window is open --------------------------------------------
+# The about window, from the tray menu, with the main window hidden in the
+# tray. Meanwhile a left click shows the main window, and "Выход" from the
+# menu asks at once; No keeps the program.
+about() { xdotool search --onlyvisible --name '^Звонибор - О программе$' 2>/dev/null | head -n1; }
+no_question() { [ -z "$(question)" ]; }
+tray_command() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre) click 3
+    wait_for menu_open || fail "$2: no tray menu"
+    # shellcheck disable=SC2086
+    xdotool key $1 Return
+}
+xdotool windowminimize "$MAIN"
+wait_for hidden || fail "minimising did not hide the window"
+tray_command "Down Down Down Down" "the about window's command"
+wait_for about >/dev/null || fail "the tray menu's О программе showed no about window"
+# shellcheck disable=SC2046
+xdotool mousemove $(icon_centre) click 1
+wait_for main_shown || fail "with the about window open, a click on the icon did not show the window"
+tray_command "Down Down Down Down Down" "with the about window open"
+wait_for question >/dev/null || fail "with the about window open, Выход from the tray menu did not ask"
+xdotool windowactivate --sync "$(question)"
+xdotool key Tab space
+wait_for no_question || fail "No did not close the question"
+xdotool windowactivate --sync "$(about)"
+xdotool key Return
+wait_for test -z "$(about)" || fail "Enter did not close the about window"
+echo "ok: with a modal window open, the icon shows the window and the menu's Выход asks at once"
+
 # ---- A tray restarted while the program runs --------------------------------
 # Each way a tray lets the icon go: closing, when it unmaps its icons;
 # killed, when the server puts the icons it held back on the root, mapped;

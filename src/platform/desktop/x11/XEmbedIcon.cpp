@@ -107,6 +107,8 @@ XEmbedIcon::~XEmbedIcon()
     if (!connection_)
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
+    // Going, it tells nobody that it leaves the tray.
+    blockSignals(true);
     undock();
 }
 
@@ -276,6 +278,7 @@ bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, q
     }
     case XCB_MAP_NOTIFY:
     case XCB_UNMAP_NOTIFY:
+        // Both have the window at the same place.
         if (window_ != XCB_NONE
             && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_) {
             mapped_ = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
