@@ -11,7 +11,7 @@
 #   start_display [SIZE]      Xvfb at DISPLAY, 1024x768 unless given
 #   start_window_manager      openbox
 #   start_desktop             both: the display and its window manager
-#   start_tray                trayer, an X11 tray in the bottom-left corner, at TRAYER
+#   start_tray [HEIGHT]       trayer, an X11 tray in the bottom-left corner, 24 high unless given, at TRAYER
 #   start_session_bus         dbus-daemon at DBUS_SESSION_BUS_ADDRESS
 #   stop_session_bus          ends it and its panel
 #   start_accessibility_bus   AT-SPI's bus beside the session bus (started if none), for screen readers
@@ -145,7 +145,7 @@ window_manager_running() {
 }
 
 start_tray() {
-    trayer --edge bottom --align left --SetDockType true --widthtype pixel --width 100 --height 24 \
+    trayer --edge bottom --align left --SetDockType true --widthtype pixel --width 100 --height "${1:-24}" \
         >"$WORK/trayer.log" 2>&1 &
     TRAYER=$!
     PIDS+=("$TRAYER")

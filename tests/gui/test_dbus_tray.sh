@@ -61,11 +61,12 @@ for pair in "startup idle" "idle armed" "startup armed"; do
         || fail "the $a and $b pictures look the same"
 done
 
-# --- A watcher without a host: a desktop whose panel is still starting.
+# --- A watcher without a host: a desktop whose panel is still starting. The
+# icon registers with it at once, for the host to find.
 start_panel_watcher
 start_program "$BIN"
-sleep 1
-[ -z "$(panel items)" ] || fail "the icon registered with no host to show it"
+listed() { [ -n "$(panel items)" ]; }
+wait_for listed || fail "the icon did not register with the watcher"
 xdotool windowminimize "$MAIN"
 wait_for iconic "$MAIN" || fail "minimised while no panel shows the icon: not minimised the ordinary way"
 wmctrl -i -a "$MAIN"

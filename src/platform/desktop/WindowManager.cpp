@@ -1,60 +1,29 @@
 #include "platform/desktop/WindowManager.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 #ifdef ZVONIBOR_X11
-#include <QGuiApplication>
+#include "platform/desktop/x11/Xcb.h"
+
 #include <QThread>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <memory>
 #endif
 
 namespace platform {
 
 #ifdef ZVONIBOR_X11
+using x11::atom;
+using x11::connection;
+using x11::property;
+
 namespace {
-
-xcb_connection_t* connection()
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// An X server's reply, freed as xcb asks.
-template <class Reply>
-std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
-{
-    return {reply, &std::free};
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    const auto reply
-        = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// The 32-bit values of a window's property; empty when it is not set.
-QList<uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    const auto reply
-        = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return QList<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
 
 xcb_window_t rootOf(xcb_connection_t* c)
 {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    return x11::screenOf(c)->root;
 }
 
 bool supported(xcb_connection_t* c, xcb_atom_t feature)
@@ -138,43 +107,6 @@ QMargins expectedFrame(QWidget* window)
     return {};
 }
 
-bool systemTrayRunning()
-{
-    xcb_connection_t* c = connection();
-    if (!c)
-        return false;
-    const auto reply = owned(xcb_get_selection_owner_reply(
-        c, xcb_get_selection_owner(c, atom(c, "_NET_SYSTEM_TRAY_S0")), nullptr));
-    return reply && reply->owner != XCB_NONE;
-}
-
-SystemTrayStarts::SystemTrayStarts(QObject* parent)
-    : QObject(parent)
-{
-    xcb_connection_t* c = connection();
-    if (!c)
-        return;
-    manager_ = atom(c, "MANAGER");
-    traySelection_ = atom(c, "_NET_SYSTEM_TRAY_S0");
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-bool SystemTrayStarts::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    // Qt listens for the root window's structure events, which carry the
-    // manager's announcement.
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto* announcement = reinterpret_cast<const xcb_client_message_event_t*>(event);
-    if (announcement->type == manager_ && announcement->format == 32
-        && announcement->data.data32[1] == traySelection_)
-        emit started();
-    return false;
-}
-
 #else
 
 void skipTaskbar(QWidget*) {}
@@ -186,26 +118,6 @@ QMargins expectedFrame(QWidget*)
     return {};
 }
 
-bool systemTrayRunning()
-{
-    return false;
-}
-
-SystemTrayStarts::SystemTrayStarts(QObject* parent)
-    : QObject(parent)
-{
-}
-
-bool SystemTrayStarts::nativeEventFilter(const QByteArray&, void*, qintptr*)
-{
-    return false;
-}
-
 #endif
-
-SystemTrayStarts::~SystemTrayStarts()
-{
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-}
 
 } // namespace platform

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QMargins>
-#include <QObject>
 
 class QWidget;
 
@@ -23,27 +21,5 @@ void markModal(QWidget* window);
 // The frame the window manager will put around a window that is not shown
 // yet, as far as it tells; no margins when it does not.
 QMargins expectedFrame(QWidget* window);
-
-// Whether an X11 notification area (a system tray that docks icons in
-// windows of their own) runs on the screen.
-bool systemTrayRunning();
-
-// Raises started() whenever an X11 notification area starts on the screen:
-// its manager announces itself on the root window.
-class SystemTrayStarts : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
-public:
-    explicit SystemTrayStarts(QObject* parent);
-    ~SystemTrayStarts() override;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-signals:
-    void started();
-
-private:
-    unsigned manager_ = 0;
-    unsigned traySelection_ = 0;
-};
 
 } // namespace platform
