@@ -3,7 +3,7 @@
 # tray or a D-Bus panel, in every order the desktop's parts may start in:
 # nothing yet, or a StatusNotifierWatcher with no panel registered yet. Until
 # then minimising is the ordinary one; once the icon is shown, minimising
-# hides the window into it.
+# hides the window into it. And one icon at a time where both kinds are.
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -50,3 +50,24 @@ for order in "nothing x11" "watcher x11" "nothing panel" "watcher panel"; do
     stop_session_bus
     rm -f "$WORK/host.log"
 done
+
+# One icon at a time: a D-Bus panel that comes takes the icon from the X11
+# tray, and the X11 tray gets it back when the panel goes.
+no_tray_icon() { ! tray_icon >/dev/null; }
+start_session_bus
+start_tray
+start_program "$BIN"
+find_tray_icon
+start_panel_watcher
+start_panel_host "$WORK/host.log"
+wait_for shown_to_host || fail "the panel that came after the X11 tray did not get the icon"
+wait_for no_tray_icon || fail "the icon stayed in the X11 tray beside the panel's"
+minimise_into_tray "the panel beside the X11 tray"
+panel activate
+wait_for viewable "$MAIN" || fail "Activate did not bring the window back"
+stop "$HOST"
+find_tray_icon
+minimise_into_tray "the X11 tray after the panel"
+echo "ok: a panel takes the icon from the X11 tray, which gets it back when the panel goes"
+stop "$APP" "$TRAYER"
+stop_session_bus
