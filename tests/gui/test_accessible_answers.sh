@@ -50,6 +50,10 @@ for guard in off on; do
     xdotool key Down
     wait "$menu_table" || fail "guard $guard: the table of the tray menu"
     xdotool key Down Down Down Return
+    # Off the icon: resting there shows its tool tip, a window of its own
+    # that one run's reading would count and the other's not.
+    read -r width height <<<"$(xdotool getdisplaygeometry)"
+    xdotool mousemove $((width - 1)) $((height - 1))
     about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
     [ -n "$about" ] || fail "guard $guard: no about window"
     # Placed by the window manager before its places are read.
