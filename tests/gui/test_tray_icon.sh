@@ -7,8 +7,9 @@
 # only released over the icon: the left button shows the window, the right
 # opens the menu at the release, the middle does nothing. The tool tip shows
 # on hover near the pointer, goes on leave and on a press, and an empty hint
-# shows none. In a tray that offers a visual with alpha, the icon takes it and
-# holds the picture's own pixels.
+# shows none. While a modal window is open, the icon and its menu still act.
+# In a tray that offers a visual with alpha, the icon takes it and holds the
+# picture's own pixels.
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -223,6 +224,14 @@ for row in "TERM 40" "KILL 24" "release 24"; do
     # shellcheck disable=SC2046
     xdotool mousemove --window "$MAIN" 100 100 sleep 0.3 mousemove $(icon_centre) sleep 1.5
     tip_near_icon || fail "armed: coming from the main window, the pointer on the icon has no tool tip near it"
+    # The menu, closed with the pointer still on the icon, where it did not
+    # come: no tip follows.
+    xdotool click 3
+    wait_for menu_open || fail "armed: no tray menu"
+    xdotool key Escape
+    wait_for test -z "$(tray_menu)" || fail "Escape did not close the menu"
+    sleep 1.5
+    no_tip || fail "armed: the tool tip came back as the menu closed"
     # shellcheck disable=SC2086
     xdotool mousemove $AWAY
     if [ "$how" = release ]; then

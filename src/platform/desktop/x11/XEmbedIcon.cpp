@@ -320,9 +320,12 @@ void XEmbedIcon::pointerEvent(const void* event)
     const uint8_t type = pointer->response_type & 0x7f;
     switch (type) {
     case XCB_ENTER_NOTIFY:
-        // Not while a button held down elsewhere drags the pointer over it.
+        // Only when the pointer comes onto the icon, as Qt's tips show
+        // after a move: not when a menu or a grab lets it go there, nor
+        // while a button held down elsewhere drags it over.
         pointer_ = QPoint(pointer->root_x, pointer->root_y);
-        hovered_ = !(pointer->state & kAnyButton);
+        hovered_ = static_cast<const xcb_enter_notify_event_t*>(event)->mode == XCB_NOTIFY_MODE_NORMAL
+            && !(pointer->state & kAnyButton);
         if (hovered_)
             tipDelay_->start();
         break;
