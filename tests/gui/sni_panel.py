@@ -22,6 +22,10 @@ as KDE Plasma, GNOME's AppIndicator extension and the Wayland panels speak it.
                                slow     every answer 250 ms late
                                flood    signals a host and an icon of
                                         nobody's registered, 250 a second each
+                               away-at-ask
+                                        answers the program's first question
+                                        whether a host is registered, then
+                                        has its hosts leave for 300 ms
   sni_panel.py host LOG [flap S]  a host: registers with the watcher (again
                              after a watcher restart) and appends
                              "registered" to LOG then, and "shown SERVICE
@@ -173,8 +177,28 @@ def run_watcher(mode=None, count=0):
                 'IsStatusNotifierHostRegistered': GLib.Variant('b', bool(hosts) or mode in ('lying', 'stale')),
                 'ProtocolVersion': GLib.Variant('i', 0)}[name]
 
+    def program_asks(sender, args):
+        if mode != 'away-at-ask' or listed.get('asked') or args[1:] != ('IsStatusNotifierHostRegistered',):
+            return False
+        pid = bus_call(bus, 'GetConnectionUnixProcessID', GLib.Variant('(s)', (sender,)), '(u)')[0]
+        with open('/proc/%d/comm' % pid, encoding='utf-8') as comm:
+            listed['asked'] = comm.read().strip() == 'zvonibor'
+        return listed['asked']
+
+    def hosts_away():
+        # Gone for the watcher at once, whatever the next question's race
+        # with their leaving the bus; each comes back as it registers again.
+        for host in list(hosts):
+            hosts.remove(host)
+            emit('StatusNotifierHostUnregistered')
+            os.kill(int(host.rsplit('-', 1)[1]), signal.SIGUSR1)
+
     def answer(sender, interface, name, args):
         if interface == PROPERTIES:
+            if program_asks(sender, args):
+                reply = GLib.Variant('(v)', (prop(args[1]),))
+                hosts_away()
+                return reply
             if name == 'GetAll':
                 return GLib.Variant('(a{sv})', ({key: prop(key) for key in (
                     'RegisteredStatusNotifierItems', 'IsStatusNotifierHostRegistered', 'ProtocolVersion')},))

@@ -2,8 +2,9 @@
 # Panels restart, and their hosts with them: the icon reaches the host that
 # is there in the end, whatever the watcher tells of it. A watcher that stays
 # unmoved while hosts come and go (no signal, a host always said registered,
-# the icon still listed), a host away for 300 ms just as the program starts
-# or shows its window, a host coming and going every 100 ms for 3 s. With
+# the icon still listed), a host away for 300 ms just as the program starts,
+# shows its window or has asked whether a host is there, a host coming and
+# going every 100 ms for 3 s. With
 # each, the window thread is never held longer than a tick of the clock,
 # minimising hides the window into the tray only while a host shows the icon
 # and is the ordinary one otherwise, and an alarm armed before fires on time.
@@ -32,14 +33,15 @@ wait_for shown_to "$WORK/second.log" || miss "the new host was not shown the ico
 minimise_to in_tray
 end_row
 
-# The host leaves for 300 ms as the program starts, or as its window shows.
-for moment in start showing; do
+# The host leaves for 300 ms as the program starts, as its window shows, or
+# right after the watcher has told the program that it is there.
+for moment in start showing question; do
     start_session_bus
-    start_panel_watcher
+    if [ $moment = question ]; then start_panel_watcher away-at-ask; else start_panel_watcher; fi
     start_panel_host "$WORK/host.log"
     if [ $moment = start ]; then
         kill -USR1 "$HOST"
-    else
+    elif [ $moment = showing ]; then
         (until xdotool search --onlyvisible --name '^Звонибор$' >/dev/null 2>&1; do sleep 0.02; done \
             && kill -USR1 "$HOST") &
         PIDS+=("$!")
