@@ -57,28 +57,27 @@ void TrayIcon::chooseTray()
 #endif
 }
 
-void TrayIcon::showPicture()
+template <class Change>
+void TrayIcon::toEachTray(Change change)
 {
 #ifdef ZVONIBOR_DBUS
     if (dbus_)
-        dbus_->setPicture(picture_);
+        change(*dbus_);
 #endif
 #ifdef ZVONIBOR_X11
     if (xembed_)
-        xembed_->setPicture(picture_);
+        change(*xembed_);
 #endif
+}
+
+void TrayIcon::showPicture()
+{
+    toEachTray([this](auto& tray) { tray.setPicture(picture_); });
 }
 
 void TrayIcon::showToolTip()
 {
-#ifdef ZVONIBOR_DBUS
-    if (dbus_)
-        dbus_->setToolTip(tip_);
-#endif
-#ifdef ZVONIBOR_X11
-    if (xembed_)
-        xembed_->setToolTip(tip_);
-#endif
+    toEachTray([this](auto& tray) { tray.setToolTip(tip_); });
 }
 
 void TrayIcon::setHint(const QString& hint)

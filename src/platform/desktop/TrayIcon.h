@@ -44,6 +44,9 @@ signals:
 
 private:
     void start();
+    // Applies a change to each tray the icon may be in.
+    template <class Change>
+    void toEachTray(Change change);
     void showPicture();
     void showToolTip();
     void chooseTray();

@@ -140,20 +140,10 @@ bool DBusMenu::handleMessage(const QDBusMessage& message, const QDBusConnection&
     }
     if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties"))
         return false;
-    const QVariantMap all{{QStringLiteral("Version"), 3u},
-        {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
-        {QStringLiteral("Status"), QStringLiteral("normal")},
-        {QStringLiteral("IconThemePath"), QStringList()}};
-    const QVariantList args = message.arguments();
-    if (message.member() == QLatin1String("GetAll"))
-        connection.send(message.createReply(all));
-    else if (message.member() == QLatin1String("Get") && args.size() == 2
-        && all.contains(args.at(1).toString()))
-        connection.send(
-            message.createReply(QVariant::fromValue(QDBusVariant(all.value(args.at(1).toString())))));
-    else
-        connection.send(
-            message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
+    answerProperties(message, connection,
+        {{QStringLiteral("Version"), 3u}, {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
+            {QStringLiteral("Status"), QStringLiteral("normal")},
+            {QStringLiteral("IconThemePath"), QStringList()}});
     return true;
 }
 

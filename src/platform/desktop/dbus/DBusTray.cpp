@@ -72,7 +72,7 @@ void DBusTray::start()
     bus_.connect(kBusName, kBusPath, kBusName, QStringLiteral("NameOwnerChanged"), this,
         SLOT(nameOwnerChanged(QString, QString, QString)));
     bus_.connect(QString(), kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"), this,
-        SLOT(hostRegistered()));
+        SLOT(registerItem()));
     bus_.connect(QString(), kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostUnregistered"), this,
         SLOT(hostUnregistered()));
     QDBusMessage owner
@@ -99,11 +99,10 @@ void DBusTray::nameOwnerChanged(const QString& name, const QString&, const QStri
     if (name == kWatcher) {
         watcherChanged(newOwner);
     } else if (name.startsWith(kHostPrefix)) {
-        if (newOwner.isEmpty()) {
+        if (newOwner.isEmpty())
             hostUnregistered();
-        } else {
-            hostRegistered();
-        }
+        else
+            registerItem();
     }
 }
 
@@ -117,11 +116,6 @@ void DBusTray::watcherChanged(const QString& owner)
     update();
     if (watcherThere_)
         registerItem();
-}
-
-void DBusTray::hostRegistered()
-{
-    registerItem();
 }
 
 void DBusTray::hostUnregistered()

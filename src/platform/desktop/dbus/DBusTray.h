@@ -40,12 +40,12 @@ signals:
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-    void hostRegistered();
+    // A watcher or a host came: registered again.
+    void registerItem();
     void hostUnregistered();
 
 private:
     void watcherChanged(const QString& owner);
-    void registerItem();
     void askHost();
     void update();
     template <class Handler>

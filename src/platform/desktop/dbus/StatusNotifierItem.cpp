@@ -68,19 +68,8 @@ bool StatusNotifierItem::handleMessage(const QDBusMessage& message, const QDBusC
     const QString member = message.member();
     const QVariantList args = message.arguments();
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
-        const QVariantMap all = properties();
-        if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s")) {
-            connection.send(message.createReply(all));
+        if (answerProperties(message, connection, properties()))
             emit read();
-        } else if (member == QLatin1String("Get") && message.signature() == QLatin1String("ss")
-            && all.contains(args.at(1).toString())) {
-            connection.send(
-                message.createReply(QVariant::fromValue(QDBusVariant(all.value(args.at(1).toString())))));
-            emit read();
-        } else {
-            connection.send(
-                message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
-        }
         return true;
     }
     if (message.interface() != kInterface)

@@ -2,6 +2,8 @@
 
 #include "platform/desktop/TrayPicture.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QIcon>
 #include <QtEndian>
@@ -25,6 +27,22 @@ IconPixmaps iconPixmaps(const QIcon& icon)
         pictures << pixmap;
     }
     return pictures;
+}
+
+bool answerProperties(const QDBusMessage& message, const QDBusConnection& connection, const QVariantMap& all)
+{
+    const QString member = message.member();
+    const QString name = message.arguments().value(1).toString();
+    if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s")) {
+        connection.send(message.createReply(all));
+        return true;
+    }
+    if (member == QLatin1String("Get") && message.signature() == QLatin1String("ss") && all.contains(name)) {
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(all.value(name)))));
+        return true;
+    }
+    connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
+    return false;
 }
 
 void registerTrayTypes()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QDBusConnection;
+class QDBusMessage;
 class QIcon;
 
 namespace platform {
@@ -59,6 +61,10 @@ struct MenuEvent {
     uint timestamp = 0;
 };
 using MenuEvents = QList<MenuEvent>;
+
+// Answers a call of org.freedesktop.DBus.Properties on an object whose
+// properties are `all`, read-only; true when it gave one or all of them.
+bool answerProperties(const QDBusMessage& message, const QDBusConnection& connection, const QVariantMap& all);
 
 // The picture at the sizes panels ask for.
 IconPixmaps iconPixmaps(const QIcon& icon);
