@@ -177,13 +177,15 @@ def run_watcher(mode=None, count=0):
                 'IsStatusNotifierHostRegistered': GLib.Variant('b', bool(hosts) or mode in ('lying', 'stale')),
                 'ProtocolVersion': GLib.Variant('i', 0)}[name]
 
+    asked = {'done': False}
+
     def program_asks(sender, args):
-        if mode != 'away-at-ask' or listed.get('asked') or args[1:] != ('IsStatusNotifierHostRegistered',):
+        if mode != 'away-at-ask' or asked['done'] or args[1:] != ('IsStatusNotifierHostRegistered',):
             return False
         pid = bus_call(bus, 'GetConnectionUnixProcessID', GLib.Variant('(s)', (sender,)), '(u)')[0]
         with open('/proc/%d/comm' % pid, encoding='utf-8') as comm:
-            listed['asked'] = comm.read().strip() == 'zvonibor'
-        return listed['asked']
+            asked['done'] = comm.read().strip() == 'zvonibor'
+        return asked['done']
 
     def hosts_away():
         # Gone for the watcher at once, whatever the next question's race

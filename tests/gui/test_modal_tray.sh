@@ -51,7 +51,7 @@ open_about() {
     full_view && click "$MAIN" view
     wait_for compact_view || fail "the compact view did not come: $(view_size)"
     panel click "О программе"
-    MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1) || true
+    MODAL=$(about_window)
 }
 # The sound's preview of a file that is not there.
 open_error() {
@@ -155,7 +155,7 @@ about_command() {
         [ "$(count '^Звонибор - О программе$')" = 1 ] || miss "$(count '^Звонибор - О программе$') about windows"
         close_window "$box"
     else
-        about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1) || true
+        about=$(about_window)
         [ -n "$about" ] || { miss "no about window" && return; }
         wait_for in_front "$about" || miss "the about window is not in front"
         above "$about" "$MODAL" || miss "the about window is below the modal window"
@@ -168,9 +168,9 @@ about_command() {
 help_command() {
     local viewer
     panel click "Справка"
-    viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1) || true
+    viewer=$(help_window)
     [ -n "$viewer" ] || { miss "no help viewer" && return; }
-    kill "$(xdotool getwindowpid "$viewer")"
+    end_help "$viewer"
     wait_for hidden "$viewer" || miss "the help viewer stayed"
     viewable "$MODAL" || miss "the modal window went"
     SEEN="the help viewer opened"
