@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QtTest>
 #include <optional>
 
@@ -100,14 +101,18 @@ void TestScreenReader::controlNamesAndRoles_data()
     };
     using A = QAccessible;
     row("Form1", "", A::Window, QStringLiteral("Звонибор"));
-    row("Form1", "Button3", A::PushButton, QStringLiteral(" < "));
-    row("Form1", "Panel5", A::Border, QStringLiteral("Индикатор будильника"));
+    // A caption that is a sign reads as the button's hint.
+    row("Form1", "Button3", A::PushButton, QStringLiteral("Скрыть"));
+    // Panels hold controls and never read as windows of their own.
+    row("Form1", "Panel5", A::Pane, QStringLiteral("Индикатор будильника"));
+    row("Form1", "Panel1", A::Pane, QString());
     row("Form1", "CheckBox4", A::CheckBox, QStringLiteral("Поверх всех"));
     row("Form1", "CheckBox1", A::CheckBox, QStringLiteral("Включить звонибор"));
+    row("Form1", "Panel2", A::Pane, QString());
     row("Form1", "RadioButton1", A::RadioButton, QStringLiteral("Время"));
     row("Form1", "RadioButton2", A::RadioButton, QStringLiteral("Звонибор"));
-    row("Form1", "Panel3", A::Border, QStringLiteral("Время"));
-    row("Form1", "Panel4", A::Border, QStringLiteral("Звонибор"));
+    row("Form1", "Panel3", A::Pane, QStringLiteral("Время"));
+    row("Form1", "Panel4", A::Pane, QStringLiteral("Звонибор"));
     row("Form1", "SpinEdit1", A::SpinBox, QStringLiteral("Часы"));
     row("Form1", "SpinEdit2", A::SpinBox, QStringLiteral("Минуты"));
     row("Form1", "SpinEdit3", A::SpinBox, QStringLiteral("Секунды"));
@@ -118,11 +123,13 @@ void TestScreenReader::controlNamesAndRoles_data()
     row("Form1", "CheckBox2", A::CheckBox, QStringLiteral("Звонок"));
     // On Linux a combo box is known by its text, as the desktop's own are.
     row("Form1", "ComboBox1", A::ComboBox, QStringLiteral("Alarm 1"));
-    row("Form1", "Button1", A::PushButton, QStringLiteral(">>"));
+    row("Form1", "Button1", A::PushButton, QStringLiteral("Прослушать"));
     row("Form1", "TrackBar1", A::Slider, QStringLiteral("Задержка"));
     row("Form1", "CheckBox3", A::CheckBox, QStringLiteral("Сообщение"));
     row("Form1", "Button2", A::PushButton, QStringLiteral("Ввести"));
-    row("Form1", "Button4", A::PushButton, QStringLiteral(">>"));
+    // Qt names what has no name of its own after the group around it.
+    row("Form1", "Bevel1", A::Separator, QStringLiteral("  Действие  "));
+    row("Form1", "Button4", A::PushButton, QStringLiteral("Просмотр"));
 
     row("Form2", "", A::AlertMessage, QStringLiteral("Будильник"));
     row("Form2", "Label1", A::StaticText, QStringLiteral("Время истекло!!!"));
@@ -209,19 +216,29 @@ void TestScreenReader::hintsAreDescriptions()
     QCOMPARE(descriptionOf(Form1->RxClock1), alarm);
     QCOMPARE(descriptionOf(Form1->Panel5), alarm);
     QCOMPARE(nameOf(Form1->Panel5), QStringLiteral("Индикатор будильника"));
+    // The arm box shows no hint, but its state is heard with the alarm time.
+    QCOMPARE(descriptionOf(Form1->CheckBox1), alarm);
 
     Form1->CheckBox1->setChecked(false);
     QVERIFY(!accessible(Form1->CheckBox1)->state().checked);
     QCOMPARE(descriptionOf(Form1->RxClock1), QString());
     QCOMPARE(descriptionOf(Form1->Panel5), QString());
+    QCOMPARE(descriptionOf(Form1->CheckBox1), QString());
 
+    // The slider's value is read in its hint's words, even before the
+    // first move shows the hint.
+    QAccessibleInterface* slider = accessible(Form1->TrackBar1);
     QCOMPARE(descriptionOf(Form1->TrackBar1), QString());
-    Form1->TrackBar1->setValue(4);
+    QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("Задержка 2 сек."));
+    slider->valueInterface()->setCurrentValue(4);
+    QCOMPARE(Form1->TrackBar1->value(), 4);
+    QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("Задержка 4 сек."));
     QCOMPARE(descriptionOf(Form1->TrackBar1), QStringLiteral("Задержка 4 сек."));
     QCOMPARE(nameOf(Form1->TrackBar1), QStringLiteral("Задержка"));
+    QCOMPARE(slider->valueInterface()->maximumValue().toInt(), 5);
 
     Form1->Button3Click();
-    QCOMPARE(nameOf(Form1->Button3), QStringLiteral(" > "));
+    QCOMPARE(nameOf(Form1->Button3), QStringLiteral("Развернуть"));
     QCOMPARE(descriptionOf(Form1->Button3), QStringLiteral("Развернуть"));
 }
 
@@ -229,6 +246,12 @@ void TestScreenReader::spinFieldsAsValues()
 {
     SpinEdit* seconds = Form1->SpinEdit3;
     QCOMPARE(accessible(seconds->editor())->text(QAccessible::Name), QStringLiteral("Секунды"));
+    // Each arrow names its field and the way it steps.
+    QStringList arrows;
+    for (QToolButton* arrow : seconds->findChildren<QToolButton*>())
+        arrows << accessible(arrow)->text(QAccessible::Name);
+    QCOMPARE(
+        arrows, (QStringList{QStringLiteral("Секунды: увеличить"), QStringLiteral("Секунды: уменьшить")}));
     QCOMPARE(accessible(seconds)->text(QAccessible::Value), QStringLiteral("30"));
     QCOMPARE(valueOf(seconds)->currentValue().toInt(), 30);
     QCOMPARE(valueOf(seconds)->minimumValue().toInt(), 0);

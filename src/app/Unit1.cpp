@@ -35,7 +35,7 @@ W* place(W* widget, const char* name, QRect geometry, const QString& hint = {})
 
 QFrame* panel(QWidget* parent, const char* name, QRect geometry, int style)
 {
-    auto* frame = place(new QFrame(parent), name, geometry);
+    auto* frame = place(new platform::Panel(parent), name, geometry);
     frame->setFrameStyle(style);
     frame->setLineWidth(1);
     return frame;
@@ -154,8 +154,10 @@ void TForm1::buildForm()
     TrackBar1->setPageStep(5);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(1);
-    // No caption, and no hint before its first move: named after its hint.
+    // No caption, and no hint before its first move: named after its hint,
+    // and its value read in the hint's words.
     TrackBar1->setAccessibleName(QStringLiteral("Задержка"));
+    TrackBar1->setValueText(delayText);
     Button2 = button(GroupBox1, "Button2", {100, 70, 57, 20}, QStringLiteral("Ввести"),
         QStringLiteral("Ввести текст сообщения"), false);
     Button4 = button(

@@ -134,6 +134,8 @@ protected:
 private:
     // The client area of the full view.
     static constexpr QSize kFullClientSize{200, 290};
+    // The delay slider's hint, and its value to screen readers.
+    static QString delayText(int seconds);
 
     void buildForm();
     bool closeAllowed();

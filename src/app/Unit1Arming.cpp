@@ -84,6 +84,8 @@ void TForm1::showArmed(bool armed, const QString& alarmText)
         RxClock1->setHint(alarmText);
     RxClock1->setShowHint(armed);
     platform::setHint(Panel5, alarmText);
+    // The box has no hint; screen readers hear the alarm time with its state.
+    CheckBox1->setAccessibleDescription(alarmText);
     RxTrayIcon1->setHint(alarmText);
     RxTrayIcon1->showListIcon(armed ? 1 : 0);
 }

@@ -55,8 +55,13 @@ void TForm1::Button1Click()
     }
 }
 
+QString TForm1::delayText(int seconds)
+{
+    return QStringLiteral("Задержка %1 сек.").arg(seconds);
+}
+
 void TForm1::TrackBar1Change()
 {
     alarm_->setRingDelay(TrackBar1->value());
-    platform::setHint(TrackBar1, QStringLiteral("Задержка %1 сек.").arg(alarm_->RingDelay()));
+    platform::setHint(TrackBar1, delayText(alarm_->RingDelay()));
 }

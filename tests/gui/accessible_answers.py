@@ -282,7 +282,7 @@ def main_objects(app, window):
     return [
         ('application', app, False),
         ('main window', window, False),
-        the('push button', find(window, pyatspi.ROLE_PUSH_BUTTON, '>>')),
+        the('push button', find(window, pyatspi.ROLE_PUSH_BUTTON, 'Прослушать')),
         the('check box', find(window, pyatspi.ROLE_CHECK_BOX, 'Поверх всех')),
         the('radio button', find(window, pyatspi.ROLE_RADIO_BUTTON, 'Время')),
         the('spin field', spin),
@@ -343,6 +343,14 @@ def read(file, which, ready=None):
     print('ok: %d calls in all, now on %s' % (len(program.answers), ', '.join(kind for kind, _, _ in found)))
 
 
+# The answers the guard gives in the bridge's place on purpose, as it gives
+# them.
+CHANGED = {
+    # The bridge gives no object any attributes; the slider's value in words.
+    'slider: Accessible.GetAttributes()': ['reply', [{'valuetext': 'Задержка 2 сек.'}]],
+}
+
+
 def compare(without_guard, with_guard):
     with open(without_guard) as a, open(with_guard) as b:
         bridge, guarded = json.load(a), json.load(b)
@@ -351,11 +359,12 @@ def compare(without_guard, with_guard):
         fail('the bridge alone does not answer:\n  %s' % '\n  '.join(
             '%s: %s' % (call, bridge[call][1]) for call in unanswered))
     differ = ['%s\n    bridge alone: %s\n    with guard:   %s' % (call, bridge[call], guarded.get(call))
-              for call in bridge if guarded.get(call) != bridge[call]]
+              for call in bridge if guarded.get(call) != CHANGED.get(call, bridge[call])]
     differ += ['%s\n    only with guard: %s' % (call, guarded[call]) for call in guarded if call not in bridge]
     if differ:
         fail('%d of %d answers differ with the guard:\n  %s' % (len(differ), len(bridge), '\n  '.join(differ)))
-    print('ok: the same %d answers with and without the guard' % len(bridge))
+    print('ok: the same %d answers with and without the guard, but the %d it gives on purpose' % (
+        len(bridge) - len(CHANGED), len(CHANGED)))
 
 
 if __name__ == '__main__':

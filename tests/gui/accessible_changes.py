@@ -56,7 +56,7 @@ class Controls:
         window = the(self.app, pyatspi.ROLE_FRAME, 'Звонибор')
         self.sounds = the(window, pyatspi.ROLE_COMBO_BOX, None)
         self.sound = the(self.sounds, pyatspi.ROLE_TEXT, None)
-        self.seconds = the(the(window, pyatspi.ROLE_FRAME, 'Звонибор'), pyatspi.ROLE_SPIN_BUTTON, 'Секунды')
+        self.seconds = the(the(window, pyatspi.ROLE_PANEL, 'Звонибор'), pyatspi.ROLE_SPIN_BUTTON, 'Секунды')
         self.seconds_editor = the(self.seconds, pyatspi.ROLE_TEXT, None)
         self.delay = the(window, pyatspi.ROLE_SLIDER, 'Задержка')
         buttons = [b for b in descendants(window) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON]

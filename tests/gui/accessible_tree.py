@@ -83,7 +83,7 @@ def act(acc, action):
 
 
 def time_fields(window, mode):
-    row = the(window, pyatspi.ROLE_FRAME, mode)
+    row = the(window, pyatspi.ROLE_PANEL, mode)
     fields = {f.name: f for f in find_all(row, pyatspi.ROLE_SPIN_BUTTON)}
     if sorted(fields) != sorted(['Часы', 'Минуты', 'Секунды']):
         fail('fields of "%s": %s' % (mode, sorted(fields)))
@@ -105,6 +105,11 @@ def check_all_named(window):
 
 def check_main_window(window):
     check_all_named(window)
+    # A screen reader takes the nearest frame above the focus for the window
+    # and reviews no further: the window is the only one.
+    frames = [a.name for a in find_all(window, pyatspi.ROLE_FRAME)]
+    if frames:
+        fail('parts of the main window read as windows: %s' % frames)
 
     clock = next((a for a in find_all(window, pyatspi.ROLE_LABEL) if TIME.match(a.name)), None)
     if clock is None:
@@ -131,15 +136,22 @@ def check_main_window(window):
     sounds = find(window, pyatspi.ROLE_COMBO_BOX)
     if sounds is None or sounds.name != 'Alarm 1' or sounds.description != 'Выбрать звук звонка':
         fail('sound list not read as "Alarm 1", "Выбрать звук звонка"')
-    delay = the(window, pyatspi.ROLE_SLIDER, 'Задержка').queryValue()
+    slider = the(window, pyatspi.ROLE_SLIDER, 'Задержка')
+    if slider.getAttributes() != ['valuetext:Задержка 2 сек.']:
+        fail('the delay slider\'s value is not worded: %s' % slider.getAttributes())
+    delay = slider.queryValue()
     if (delay.currentValue, delay.minimumValue, delay.maximumValue) != (2, 2, 5):
         fail('delay slider reads %s in %s..%s' % (
             delay.currentValue, delay.minimumValue, delay.maximumValue))
     buttons = {(b.name, b.description) for b in find_all(window, pyatspi.ROLE_PUSH_BUTTON)}
-    for button in ((' < ', 'Скрыть'), ('>>', 'Прослушать'), ('Ввести', 'Ввести текст сообщения'),
-                   ('>>', 'Просмотр')):
+    # A button whose caption is a sign is named by its hint.
+    for button in (('Скрыть', 'Скрыть'), ('Прослушать', 'Прослушать'), ('Ввести', 'Ввести текст сообщения'),
+                   ('Просмотр', 'Просмотр')):
         if button not in buttons:
             fail('no button "%s" described as "%s"' % button)
+    arrows = [a.name for a in find_all(time_fields(window, 'Время')['Минуты'], pyatspi.ROLE_PUSH_BUTTON)]
+    if arrows != ['Минуты: увеличить', 'Минуты: уменьшить']:
+        fail('the arrows of "Минуты" read as %s' % arrows)
     return clock
 
 
@@ -153,7 +165,7 @@ def arm_while_field_out_of_range(window):
     wait_for(lambda: editor.queryText().getText(0, -1) == '-5', 'the hours field did not take -5')
     arm_box = the(window, pyatspi.ROLE_CHECK_BOX, 'Включить звонибор')
     act(arm_box, 'Toggle')
-    indicator = the(window, pyatspi.ROLE_FRAME, 'Индикатор будильника')
+    indicator = the(window, pyatspi.ROLE_PANEL, 'Индикатор будильника')
     wait_for(lambda: ALARM_HINT.match(indicator.description),
              'arming with -5 in the hours field set no alarm')
     expected = 'Будильник на 0:%d:%d' % (fields['Минуты'].queryValue().currentValue,
@@ -180,11 +192,13 @@ def arm_for_three_seconds(window, clock):
     arm_box = the(window, pyatspi.ROLE_CHECK_BOX, 'Включить звонибор')
     act(arm_box, 'Toggle')
     wait_for(lambda: has(arm_box, pyatspi.STATE_CHECKED), 'the arm box does not read as ticked')
-    indicator = the(window, pyatspi.ROLE_FRAME, 'Индикатор будильника')
+    indicator = the(window, pyatspi.ROLE_PANEL, 'Индикатор будильника')
     wait_for(lambda: ALARM_HINT.match(indicator.description),
              'the indicator is not described with the alarm time')
     if clock.description != indicator.description:
         fail('the clock is described as "%s"' % clock.description)
+    if arm_box.description != indicator.description:
+        fail('the arm box is described as "%s"' % arm_box.description)
     wait_for(lambda: any(ALARM_HINT.match(d) for d in description_changes),
              'screen readers were not told of the alarm time')
     if has(interval['Секунды'], pyatspi.STATE_ENABLED):
@@ -223,7 +237,7 @@ SHORT_CALLS = (
     (None, ATSPI + 'Accessible', 'GetChildAtIndex', None),
     (None, ATSPI + 'Accessible', 'GetChildAtIndex', "('0',)"),
     (None, ATSPI + 'Application', 'SetId', None),
-    (pyatspi.ROLE_FRAME, ATSPI + 'Component', 'GetExtents', None),
+    (pyatspi.ROLE_PANEL, ATSPI + 'Component', 'GetExtents', None),
     (pyatspi.ROLE_PUSH_BUTTON, ATSPI + 'Action', 'DoAction', None),
     (pyatspi.ROLE_PUSH_BUTTON, ATSPI + 'Action', 'GetName', None),
     (pyatspi.ROLE_PUSH_BUTTON, ATSPI + 'EditableText', 'DeleteText', '(0, 1)'),

@@ -71,7 +71,7 @@ def find_table(window):
 
 def find_text(window):
     """The editor of the time of day's hours, with its text."""
-    row = next(a for a in descendants(window) if a.getRole() == pyatspi.ROLE_FRAME and a.name == 'Время')
+    row = next(a for a in descendants(window) if a.getRole() == pyatspi.ROLE_PANEL and a.name == 'Время')
     return next(a for a in descendants(row) if a.getRole() == pyatspi.ROLE_TEXT and a.name == 'Часы')
 
 

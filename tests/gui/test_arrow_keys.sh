@@ -31,9 +31,9 @@ focus_button() {
 sound_list='combo box: Alarm 1: Выбрать звук звонка / text: Выбрать звук звонка: '
 slider='slider: Задержка: '
 declare -a TABLE=(
-    "main|view|push button:  < : Скрыть|push button:  < : Скрыть"
+    "main|view|push button: Скрыть: Скрыть|push button: Скрыть: Скрыть"
     "main|preview|$slider|$sound_list"
-    "main|message_entry|push button: >>: Просмотр|$slider"
+    "main|message_entry|push button: Просмотр: Просмотр|$slider"
     "main|message_preview|check box: Звонок: Сигнализировать звонком|push button: Ввести: Ввести текст сообщения"
     "alarm|alarm_off|push button: Выключить: |push button: Выключить: "
     "about|about_ok|push button: OK: |push button: OK: "
@@ -67,7 +67,7 @@ alarm=$(timeout 10 xdotool search --sync --onlyvisible --name '^Будильни
 [ -n "$alarm" ] || fail "no alarm window"
 run_table alarm
 xdotool key Return
-wait_for test "$(focused)" = "push button: >>: Просмотр" || fail "the focus did not return to >>: $(focused)"
+wait_for test "$(focused)" = "push button: Просмотр: Просмотр" || fail "the focus did not return to >>: $(focused)"
 
 # "О программе" from the tray menu.
 xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3

@@ -20,7 +20,8 @@ namespace platform {
 QDBusMessage askBridge(
     const QString& path, const QString& interface, const QString& method, const QList<QVariant>& arguments);
 
-// Reading: tables, texts and the places of things on the screen.
+// Reading: tables, texts, values in words and the places of things on the
+// screen.
 std::optional<QDBusMessage> answerReading(const QDBusMessage& call, QAccessibleInterface* object);
 
 // Changing: texts, values and actions.

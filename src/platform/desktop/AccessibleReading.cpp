@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QHash>
+#include <QMap>
 
 #include <algorithm>
 #include <limits>
@@ -248,11 +249,34 @@ std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleText
     return std::nullopt;
 }
 
+// Qt 6.4.2, unreported: the bridge answers every object's GetAttributes with
+// none, so a value that a control words ("Задержка 3 сек.") reaches screen
+// readers as a bare number or percentage. They read the words from the
+// "valuetext" attribute. Can go when Qt's bridge passes a value's text on.
+std::optional<QDBusMessage> answerAttributes(const QDBusMessage& call, QAccessibleInterface* object)
+{
+    QAccessibleValueInterface* value = object->valueInterface();
+    if (!value || call.member() != QLatin1String("GetAttributes"))
+        return std::nullopt;
+    const QString words = object->text(QAccessible::Value);
+    if (words.isEmpty() || words == value->currentValue().toString())
+        return std::nullopt;
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return call.createReply(
+        QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("valuetext"), words}}));
+}
+
 } // namespace
 
 std::optional<QDBusMessage> answerReading(const QDBusMessage& call, QAccessibleInterface* object)
 {
     const QString interface = call.interface();
+    if (interface == QLatin1String("org.a11y.atspi.Accessible"))
+        return answerAttributes(call, object);
     if (interface == QLatin1String("org.a11y.atspi.Table")) {
         if (QAccessibleTableInterface* table = object->tableInterface())
             return answerTable(call, object, table);

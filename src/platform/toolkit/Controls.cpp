@@ -1,5 +1,7 @@
 #include "platform/toolkit/Controls.h"
 
+#include "platform/toolkit/Accessible.h"
+
 #include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -7,6 +9,8 @@
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -70,6 +74,57 @@ bool moveFocusByArrow(QWidget* from, const QKeyEvent* event)
     }
 }
 
+bool hasWords(const QString& caption)
+{
+    return std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+class PanelInterface : public QAccessibleWidget {
+public:
+    explicit PanelInterface(Panel* panel)
+        : QAccessibleWidget(panel, QAccessible::Pane)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        const QFrame::Shape shape = static_cast<const Panel*>(widget())->frameShape();
+        return shape == QFrame::HLine || shape == QFrame::VLine ? QAccessible::Separator : QAccessible::Pane;
+    }
+};
+
+// A slider to screen readers whose value reads as the track bar words it.
+class TrackBarInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TrackBarInterface(TrackBar* bar)
+        : QAccessibleWidget(bar, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? bar()->valueText() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (bar()->isEnabled())
+            bar()->setValue(value.toInt());
+    }
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+private:
+    TrackBar* bar() const { return static_cast<TrackBar*>(widget()); }
+};
+
 } // namespace
 
 QFont sansFont(int pixelSize, bool bold)
@@ -123,6 +178,13 @@ void CheckBox::keyPressEvent(QKeyEvent* event)
 PushButton::PushButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent)
 {
+}
+
+bool PushButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(hasWords(text()) ? QString() : shortHint(this));
+    return QPushButton::event(event);
 }
 
 void PushButton::keyPressEvent(QKeyEvent* event)
@@ -187,9 +249,16 @@ void ComboBox::complete(const QString& typed)
     }
 }
 
+Panel::Panel(QWidget* parent)
+    : QFrame(parent)
+{
+    provideAccessible<Panel, PanelInterface>();
+}
+
 TrackBar::TrackBar(int thumbLength, QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
+    provideAccessible<TrackBar, TrackBarInterface>();
     auto* style = new TrackBarStyle(thumbLength);
     style->setParent(this);
     setStyle(style);
@@ -201,6 +270,16 @@ TrackBar::TrackBar(int thumbLength, QWidget* parent)
             emit Change();
     });
     connect(this, &QSlider::sliderReleased, this, &TrackBar::Change);
+}
+
+QString TrackBar::valueText() const
+{
+    return valueText_ ? valueText_(value()) : QString::number(value());
+}
+
+void TrackBar::setValueText(std::function<QString(int)> valueText)
+{
+    valueText_ = std::move(valueText);
 }
 
 void setStaysOnTop(QWidget* window, bool onTop)

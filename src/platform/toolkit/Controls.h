@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+
+#include <functional>
 
 class QWidget;
 
@@ -46,14 +49,25 @@ protected:
 
 // A push button whose arrow keys move the focus as a check box's do, where
 // Qt's would move it along the window's tab stops or onto a radio button,
-// selecting it.
+// selecting it. A button whose caption is a sign, not a word, is named by
+// its hint to screen readers; its hint is set after its caption.
 class PushButton : public QPushButton {
     Q_OBJECT
 public:
     PushButton(const QString& caption, QWidget* parent);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A panel or bevel that holds or separates controls. Screen readers see a
+// panel or a separator: Qt gives a frame the role of a whole window, and a
+// screen reader that takes it for one reviews no further than the frame.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent);
 };
 
 // A radio button that is a tab stop exactly while it is selected. Its click
@@ -96,8 +110,16 @@ class TrackBar : public QSlider {
 public:
     TrackBar(int thumbLength, QWidget* parent);
 
+    // What screen readers read as the value: the position in words, where
+    // the number alone wouldn't say what it sets; the number by default.
+    QString valueText() const;
+    void setValueText(std::function<QString(int)> valueText);
+
 signals:
     void Change();
+
+private:
+    std::function<QString(int)> valueText_;
 };
 
 // Keeps a top-level window above others, or releases it, in place: the

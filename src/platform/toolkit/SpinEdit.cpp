@@ -96,8 +96,7 @@ SpinEdit::SpinEdit(int maxValue, QWidget* parent)
     }
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
-    up_->setAccessibleName(QStringLiteral("Увеличить"));
-    down_->setAccessibleName(QStringLiteral("Уменьшить"));
+    nameArrows();
     connect(up_, &QToolButton::clicked, this, [this] { step(true); });
     connect(down_, &QToolButton::clicked, this, [this] { step(false); });
 
@@ -144,12 +143,25 @@ int SpinEdit::clamped(int value) const
 bool SpinEdit::event(QEvent* event)
 {
     // The field has no caption: screen readers name it by its hint, and so
-    // the editor, which is what takes the focus.
+    // the editor, which is what takes the focus, and the arrows.
     if (event->type() == QEvent::ToolTipChange) {
         setAccessibleName(shortHint(this));
         editor_->setAccessibleName(shortHint(this));
+        nameArrows();
     }
     return QWidget::event(event);
+}
+
+void SpinEdit::nameArrows()
+{
+    // Read one by one, as a screen reader's review of the window does, an
+    // arrow alone wouldn't say which of the fields it steps.
+    const QString field = shortHint(this);
+    const auto name = [&](const QString& direction) {
+        return field.isEmpty() ? direction : field + QStringLiteral(": ") + direction.toLower();
+    };
+    up_->setAccessibleName(name(QStringLiteral("Увеличить")));
+    down_->setAccessibleName(name(QStringLiteral("Уменьшить")));
 }
 
 void SpinEdit::resizeEvent(QResizeEvent*)

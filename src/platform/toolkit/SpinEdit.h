@@ -48,6 +48,7 @@ private:
 
     int clamped(int value) const;
     void step(bool up);
+    void nameArrows();
     bool keyPress(const QKeyEvent* event);
     void focusOut(Qt::FocusReason reason);
     void startRepeat(QToolButton* button);
