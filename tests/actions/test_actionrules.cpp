@@ -1,6 +1,6 @@
-#include "Fixtures.h"
 #include "actions/MessageAction.h"
 #include "actions/Unit2.h"
+#include "platform/desktop/Seams.h"
 
 #include <QLabel>
 #include <QtTest>

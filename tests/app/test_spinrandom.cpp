@@ -1,5 +1,7 @@
-#include "Fixtures.h"
+#include "app/ProgramFixture.h"
+#include "platform/desktop/Seams.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/BoxScript.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/SpinEdit.h"
 

@@ -1,6 +1,7 @@
-#include "Fixtures.h"
+#include "alarm/ClockTicks.h"
 #include "alarm/RxClock.h"
 #include "platform/desktop/LocalClock.h"
+#include "platform/desktop/MockClock.h"
 #include "platform/toolkit/Error.h"
 
 #include <QPaintEvent>

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "MockClock.h"
-#include "alarm/RxClock.h"
-#include "app/Startup.h"
-#include "app/Unit1.h"
 #include "platform/desktop/Files.h"
 #include "platform/desktop/Sound.h"
-#include "platform/toolkit/MessageBox.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <random>
 #include <thread>
 
@@ -34,41 +30,20 @@ inline quint64 seedFromEnvironment(const char* variable)
     return ok ? seed : std::random_device{}();
 }
 
-// Moves the mock clock on by one clock tick at a time until end, ticking the
-// clock strip at each.
-inline void tickUntil(MockClock& clock, TRxClock& strip, const QDateTime& end)
+// Runs events until a timer of `ms` has expired `count` times.
+inline void runEventsFor(int count, int ms = 5)
 {
-    while (clock.now() < end) {
-        clock.advanceMs(TRxClock::kTickMs);
-        strip.tick();
-    }
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    QEventLoop loop;
+    int expiries = 0;
+    QObject::connect(&reference, &QTimer::timeout, [&] {
+        if (++expiries == count)
+            loop.quit();
+    });
+    reference.start(ms);
+    loop.exec();
 }
-
-// Answers message boxes from a script and keeps what they asked.
-struct BoxScript {
-    QList<int> answers;
-    QList<platform::BoxRequest> asked;
-    std::function<void(const platform::BoxRequest&)> onAsk;
-
-    BoxScript()
-    {
-        platform::setBoxAnswerer([this](const platform::BoxRequest& request) {
-            asked << request;
-            if (onAsk)
-                onAsk(request);
-            return answers.isEmpty() ? int(platform::IDOK) : answers.takeFirst();
-        });
-    }
-    ~BoxScript() { platform::setBoxAnswerer(nullptr); }
-
-    QStringList texts() const
-    {
-        QStringList all;
-        for (const auto& request : asked)
-            all << request.text;
-        return all;
-    }
-};
 
 // Keeps the paths it was asked to play, and what to do if each cannot be
 // played, instead of playing them.
@@ -168,18 +143,3 @@ struct SilentFifo {
     }
 };
 #endif
-
-// The program's windows at a fixed local time, run from a folder with a
-// sound, whose sounds are recorded instead of played.
-struct Program {
-    MockClock clock;
-    RunFolder folder;
-    RecordingPlayer player;
-    Forms forms;
-
-    explicit Program(const QDateTime& start = at(0, 10, 20, 30))
-        : clock(start)
-    {
-    }
-    void tickUntil(const QDateTime& end) { ::tickUntil(clock, *Form1->RxClock1, end); }
-};

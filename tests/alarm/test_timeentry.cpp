@@ -1,5 +1,5 @@
-#include "MockClock.h"
 #include "alarm/TimeEntry.h"
+#include "platform/desktop/MockClock.h"
 
 #include <QtTest>
 

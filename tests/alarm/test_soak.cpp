@@ -1,5 +1,6 @@
-#include "Fixtures.h"
 #include "alarm/RxClock.h"
+#include "platform/desktop/MockClock.h"
+#include "platform/desktop/Seams.h"
 
 #include <QtTest>
 #include <deque>

@@ -1,9 +1,7 @@
 #include "platform/desktop/DecoderProcess.h"
-#include "platform/desktop/Files.h"
-#include "platform/desktop/Sound.h"
+#include "platform/desktop/SoundFiles.h"
 #include "platform/desktop/Tone.h"
 #include "platform/desktop/sound/DecodedSound.h"
-#include "platform/toolkit/RepeatTimer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,93 +16,9 @@
 #include <cmath>
 #include <vector>
 
-#include <sys/stat.h>
-
 using platform::DecodedSound;
-using platform::RepeatTimer;
 
 namespace {
-
-QTimer* countdown(RepeatTimer& timer)
-{
-    return timer.findChild<QTimer*>();
-}
-
-// Spins (without running events) until the countdown has run down by `ms`, so
-// that a restart shows in remainingTime().
-void runDown(RepeatTimer& timer, int ms)
-{
-    const int start = countdown(timer)->remainingTime();
-    QElapsedTimer clock;
-    clock.start();
-    while (countdown(timer)->remainingTime() > start - ms && clock.elapsed() < 5000) {}
-}
-
-void spin(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {}
-}
-
-// Runs events until a reference timer of `ms` has expired `count` times.
-void runEventsFor(int count, int ms = 5)
-{
-    RepeatTimer reference;
-    QEventLoop loop;
-    int expiries = 0;
-    QObject::connect(&reference, &RepeatTimer::OnTimer, [&] {
-        if (++expiries == count)
-            loop.quit();
-    });
-    reference.setInterval(ms);
-    reference.setEnabled(true);
-    loop.exec();
-}
-
-// A RIFF chunk, padded to an even length as the format asks.
-QByteArray chunk(const char* id, const QByteArray& body)
-{
-    QByteArray bytes(id, 4);
-    bytes.append(8, '\0');
-    qToLittleEndian<quint32>(quint32(body.size()), bytes.data() + 4);
-    bytes.truncate(8);
-    bytes += body;
-    if (body.size() % 2)
-        bytes += '\0';
-    return bytes;
-}
-
-// A format chunk's body: tag, channels, rate, bits, then `extra` (for the
-// extensible form).
-QByteArray format(quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& extra = {})
-{
-    QByteArray body(16, '\0');
-    qToLittleEndian(tag, body.data());
-    qToLittleEndian(channels, body.data() + 2);
-    qToLittleEndian(rate, body.data() + 4);
-    qToLittleEndian(quint32(rate * channels * bits / 8), body.data() + 8);
-    qToLittleEndian(quint16(channels * bits / 8), body.data() + 12);
-    qToLittleEndian(bits, body.data() + 14);
-    return body + extra;
-}
-
-// The extensible form's tail: its size, then the sub-format's GUID at 8, the
-// encoding's tag followed by the rest that every WAVE sub-format shares.
-QByteArray extensible(quint16 subformat)
-{
-    QByteArray extra(10, '\0');
-    qToLittleEndian(quint16(22), extra.data());
-    qToLittleEndian(subformat, extra.data() + 8);
-    return extra + QByteArray("\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 14);
-}
-
-QByteArray riff(const QByteArray& chunks)
-{
-    QByteArray bytes("RIFF\0\0\0\0WAVE", 12);
-    qToLittleEndian(quint32(chunks.size() + 4), bytes.data() + 4);
-    return bytes + chunks;
-}
 
 const std::atomic_bool kNever{false};
 // Long enough for any sound the tests decode; one that makes libsndfile loop
@@ -179,47 +93,12 @@ QByteArray mpegSine(int channels, int rate)
         + chunk("data", stream));
 }
 
-// Entries of every kind in `dir`: "Alarm 1.wav" a shipped sound, "Alarm 2.wav" a
-// folder, "empty.wav" an empty file, "link.wav" a link to the file, "gone.wav"
-// a link to nothing, "pipe.wav" a pipe.
-void makeEntries(const QDir& dir)
-{
-    QVERIFY(dir.mkpath(QStringLiteral("Alarm 2.wav")));
-    QFile file(dir.filePath(QStringLiteral("Alarm 1.wav")));
-    QVERIFY(QFile::copy(QStringLiteral(ALARM_SOUND), file.fileName()));
-    QFile empty(dir.filePath(QStringLiteral("empty.wav")));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    QVERIFY(QFile::link(file.fileName(), dir.filePath(QStringLiteral("link.wav"))));
-    QVERIFY(
-        QFile::link(dir.filePath(QStringLiteral("nowhere.wav")), dir.filePath(QStringLiteral("gone.wav"))));
-    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
-}
-
-struct RecordingPlayer : platform::SoundPlayer {
-    QStringList played;
-    void prepare() override {}
-    void playAsync(const QString& path, platform::IfUnplayable) override { played << path; }
-    void dropUnstarted() override {}
-};
-
 } // namespace
 
-class TestSound : public QObject {
+class TestDecodedSound : public QObject {
     Q_OBJECT
 
 private slots:
-    void timerStartsOffWithOneSecond();
-    void writes_data();
-    void writes();
-    void zeroIntervalNeverFires();
-    void expiresWhileEnabled();
-    void expiriesDoNotPileUp();
-    void expiryNeverNestsInItsOwnHandler();
-
-    void fileExists_data();
-    void fileExists();
-
     void waveSound_data();
     void waveSound();
     void everyEncoding_data();
@@ -229,188 +108,11 @@ private slots:
     void playableEntries();
     void lateFirstFramesGiveWayToTheTone();
     void toneIsAShortBeepingSound();
-
-    void installedPlayerTakesRequests();
-    void realPlayerWithoutSoundServer_data();
-    void realPlayerWithoutSoundServer();
 };
-
-void TestSound::timerStartsOffWithOneSecond()
-{
-    RepeatTimer timer;
-    QCOMPARE(timer.Enabled(), false);
-    QCOMPARE(timer.Interval(), 1000);
-    QVERIFY(!countdown(timer)->isActive());
-    QCOMPARE(countdown(timer)->timerType(), Qt::PreciseTimer);
-}
-
-// Starting from a running 60 s countdown that has run down a little: `write`
-// names what is written, `restarted` whether the countdown starts afresh.
-void TestSound::writes_data()
-{
-    QTest::addColumn<QString>("write");
-    QTest::addColumn<bool>("running");
-    QTest::addColumn<bool>("restarted");
-    QTest::addColumn<int>("interval");
-    QTest::newRow("Enabled on again") << "on" << true << false << 60000;
-    QTest::newRow("the same Interval") << "60000" << true << false << 60000;
-    QTest::newRow("another Interval") << "90000" << true << true << 90000;
-    QTest::newRow("off and on") << "off,on" << true << true << 60000;
-    QTest::newRow("Interval away and back") << "30000,60000" << true << true << 60000;
-    QTest::newRow("off") << "off" << false << false << 60000;
-    QTest::newRow("off, then another Interval") << "off,90000" << false << false << 90000;
-    QTest::newRow("Interval 0") << "0" << false << false << 0;
-}
-
-void TestSound::writes()
-{
-    QFETCH(QString, write);
-    QFETCH(bool, running);
-    QFETCH(bool, restarted);
-    QFETCH(int, interval);
-
-    RepeatTimer timer;
-    timer.setInterval(60000);
-    timer.setEnabled(true);
-    runDown(timer, 50);
-    const int before = countdown(timer)->remainingTime();
-    QVERIFY(before <= 59950);
-
-    for (const QString& value : write.split(u',')) {
-        if (value == QLatin1String("on") || value == QLatin1String("off"))
-            timer.setEnabled(value == QLatin1String("on"));
-        else
-            timer.setInterval(value.toInt());
-    }
-    QCOMPARE(timer.Interval(), interval);
-    QCOMPARE(countdown(timer)->isActive(), running);
-    if (!running)
-        return;
-    const int after = countdown(timer)->remainingTime();
-    if (restarted)
-        QVERIFY2(after >= interval - 10, qPrintable(QString::number(after)));
-    else
-        QVERIFY2(after <= before, qPrintable(QString::number(after)));
-}
-
-void TestSound::zeroIntervalNeverFires()
-{
-    RepeatTimer timer;
-    int expiries = 0;
-    connect(&timer, &RepeatTimer::OnTimer, [&] { ++expiries; });
-    timer.setInterval(0);
-    timer.setEnabled(true);
-    runEventsFor(10, 2);
-    QCOMPARE(expiries, 0);
-
-    timer.setInterval(2);
-    QTRY_VERIFY_WITH_TIMEOUT(expiries > 0, 5000);
-}
-
-void TestSound::expiresWhileEnabled()
-{
-    RepeatTimer timer;
-    int expiries = 0;
-    connect(&timer, &RepeatTimer::OnTimer, [&] { ++expiries; });
-    timer.setInterval(2);
-    runEventsFor(5);
-    QCOMPARE(expiries, 0);
-
-    timer.setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(expiries >= 3, 5000);
-    timer.setEnabled(false);
-    const int stoppedAt = expiries;
-    runEventsFor(5);
-    QCOMPARE(expiries, stoppedAt);
-}
-
-void TestSound::expiriesDoNotPileUp()
-{
-    RepeatTimer timer;
-    int expiries = 0;
-    connect(&timer, &RepeatTimer::OnTimer, [&] { ++expiries; });
-    timer.setInterval(40);
-    timer.setEnabled(true);
-    // The thread is busy for ten intervals; then only one expiry is due.
-    spin(400);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QCOMPARE(expiries, 1);
-}
-
-void TestSound::expiryNeverNestsInItsOwnHandler()
-{
-    // A handler that runs events for a while, as an error box does.
-    RepeatTimer timer;
-    int depth = 0, deepest = 0, expiries = 0;
-    connect(&timer, &RepeatTimer::OnTimer, [&] {
-        ++expiries;
-        deepest = qMax(deepest, ++depth);
-        if (expiries == 1)
-            runEventsFor(10, 2);
-        --depth;
-    });
-    timer.setInterval(2);
-    timer.setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(expiries >= 2, 5000);
-    QCOMPARE(deepest, 1);
-}
-
-void TestSound::fileExists_data()
-{
-    QTest::addColumn<QString>("cwd");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("exists");
-    QTest::newRow("file") << "."
-                          << "wav/Alarm 1.wav" << true;
-    QTest::newRow("empty file") << "."
-                                << "wav/empty.wav" << true;
-    QTest::newRow("file, absolute") << "."
-                                    << "<root>/wav/Alarm 1.wav" << true;
-    QTest::newRow("file, from another folder") << "wav"
-                                               << "../wav/Alarm 1.wav" << true;
-    QTest::newRow("relative to the current folder") << "wav"
-                                                    << "wav/Alarm 1.wav" << false;
-    QTest::newRow("folder named like a file") << "."
-                                              << "wav/Alarm 2.wav" << false;
-    QTest::newRow("missing") << "."
-                             << "wav/Alarm 9.wav" << false;
-    QTest::newRow("empty name") << "."
-                                << "wav/.wav" << false;
-    QTest::newRow("the folder itself") << "."
-                                       << "wav" << false;
-    QTest::newRow("empty path") << "."
-                                << "" << false;
-    QTest::newRow("dangling link") << "."
-                                   << "wav/gone.wav" << true;
-    QTest::newRow("link to a file") << "."
-                                    << "wav/link.wav" << true;
-    QTest::newRow("pipe") << "."
-                          << "wav/pipe.wav" << true;
-}
-
-void TestSound::fileExists()
-{
-    QFETCH(QString, cwd);
-    QFETCH(QString, path);
-    QFETCH(bool, exists);
-
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QDir dir(root.path());
-    QVERIFY(dir.mkdir(QStringLiteral("wav")));
-    makeEntries(dir.filePath(QStringLiteral("wav")));
-
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.filePath(cwd)));
-    const bool found = platform::fileExists(path.replace(QLatin1String("<root>"), root.path()));
-    QDir::setCurrent(previous);
-    QCOMPARE(found, exists);
-}
 
 // What a player is told of a file: channels, rate and frames; `playable`
 // false when it must not be played at all. Every frame it tells of is read.
-void TestSound::waveSound_data()
+void TestDecodedSound::waveSound_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("playable");
@@ -514,7 +216,7 @@ void TestSound::waveSound_data()
     refused("RF64 with a marker that is not text", QByteArray(rf64).replace(format, 1, "\x01"));
 }
 
-void TestSound::waveSound()
+void TestDecodedSound::waveSound()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, playable);
@@ -533,7 +235,7 @@ void TestSound::waveSound()
 // Every encoding libsndfile writes into WAV files, and MPEG Layer III: the
 // sine comes out at its rate and channel count, as loud as it went in.
 // Lossy encodings may round the sound up to whole blocks.
-void TestSound::everyEncoding_data()
+void TestDecodedSound::everyEncoding_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("channels");
@@ -559,7 +261,7 @@ void TestSound::everyEncoding_data()
     QTest::newRow("MPEG Layer III") << mpegSine(1, 44100) << 1 << 44100;
 }
 
-void TestSound::everyEncoding()
+void TestDecodedSound::everyEncoding()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, channels);
@@ -579,7 +281,7 @@ void TestSound::everyEncoding()
     QVERIFY2(level > 0.3 && level < 0.4, qPrintable(QString::number(level)));
 }
 
-void TestSound::waveSoundGivesUpWhenStopped()
+void TestDecodedSound::waveSoundGivesUpWhenStopped()
 {
     const QByteArray file
         = riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", QByteArray(400'000, 'x')));
@@ -596,7 +298,7 @@ void TestSound::waveSoundGivesUpWhenStopped()
 
 // Which entries are played: regular files that hold a sound, and nothing
 // waits for a pipe or a device.
-void TestSound::playableEntries_data()
+void TestDecodedSound::playableEntries_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("played");
@@ -610,7 +312,7 @@ void TestSound::playableEntries_data()
     QTest::newRow("missing") << "missing.wav" << false;
 }
 
-void TestSound::playableEntries()
+void TestDecodedSound::playableEntries()
 {
     QFETCH(QString, path);
     QFETCH(bool, played);
@@ -627,7 +329,7 @@ void TestSound::playableEntries()
 
 // A ring whose file has not given its first frames by their deadline plays
 // the tone; a preview waits for its file, and a ring in time plays the file.
-void TestSound::lateFirstFramesGiveWayToTheTone()
+void TestDecodedSound::lateFirstFramesGiveWayToTheTone()
 {
     using platform::IfUnplayable;
     const QString path = QStringLiteral(ALARM_SOUND);
@@ -649,7 +351,7 @@ void TestSound::lateFirstFramesGiveWayToTheTone()
 
 // The tone that stands in for a ring's sound: under a second (rings come at
 // least 2 s apart), loud, without a click at either end.
-void TestSound::toneIsAShortBeepingSound()
+void TestDecodedSound::toneIsAShortBeepingSound()
 {
     const auto tone = DecodedSound::tone(kNever);
     QCOMPARE(tone->channels(), 1);
@@ -661,100 +363,12 @@ void TestSound::toneIsAShortBeepingSound()
     QVERIFY(qAbs(samples.front()) < 0.003 && qAbs(samples.back()) < 0.003);
 }
 
-void TestSound::installedPlayerTakesRequests()
-{
-    RecordingPlayer fake;
-    platform::installSoundPlayer(&fake);
-    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"), platform::IfUnplayable::Silence);
-    platform::soundPlayer().playAsync(QStringLiteral("wav\\Alarm 3.wav"), platform::IfUnplayable::PlayTone);
-    platform::installSoundPlayer(nullptr);
-    QCOMPARE(fake.played, QStringList(2, QStringLiteral("wav\\Alarm 3.wav")));
-
-    platform::SoundPlayer& real = platform::soundPlayer();
-    QVERIFY(&real != &fake);
-    QCOMPARE(&platform::soundPlayer(), &real);
-}
-
-// Unplayable files, made from a shipped sound: `keep` bytes of it (all when
-// negative), then `patchAt` overwritten with the 32-bit `patch` (if not 0).
-void TestSound::realPlayerWithoutSoundServer_data()
-{
-    QTest::addColumn<int>("keep");
-    QTest::addColumn<int>("patchAt");
-    QTest::addColumn<quint32>("patch");
-    QTest::addColumn<QString>("other");
-    QTest::newRow("the sound") << -1 << 0 << 0u << "";
-    QTest::newRow("missing file") << -2 << 0 << 0u << "";
-    QTest::newRow("empty file") << 0 << 0 << 0u << "";
-    QTest::newRow("RIFF header only") << 12 << 0 << 0u << "";
-    QTest::newRow("no sound data") << 36 << 0 << 0u << "";
-    QTest::newRow("sound data missing") << 44 << 0 << 0u << "";
-    QTest::newRow("cut short") << 20000 << 0 << 0u << "";
-    QTest::newRow("not RIFF") << -1 << 0 << 0x20746f4eu << "";
-    QTest::newRow("empty sound") << 44 << 40 << 0u << "";
-    QTest::newRow("unknown encoding") << -1 << 20 << 0x10055u << "";
-    // In place of the file: a pipe no one writes to, 32 MB of empty chunks,
-    // a device that never ends, a link to nothing.
-    QTest::newRow("pipe") << -2 << 0 << 0u << "pipe";
-    QTest::newRow("four million empty chunks") << 0 << 0 << 0u << "empty chunks";
-    QTest::newRow("device") << -2 << 0 << 0u << "device";
-    QTest::newRow("dangling link") << -2 << 0 << 0u << "dangling link";
-}
-
-// main() points the process at a sound server that does not exist: each
-// request returns at once, events keep flowing, and a request after an
-// unplayable file is served as promptly.
-void TestSound::realPlayerWithoutSoundServer()
-{
-    QFETCH(int, keep);
-    QFETCH(int, patchAt);
-    QFETCH(quint32, patch);
-    QFETCH(QString, other);
-
-    QFile sound(QStringLiteral(ALARM_SOUND));
-    QVERIFY(sound.open(QIODevice::ReadOnly));
-    QByteArray bytes = sound.readAll();
-    QVERIFY(bytes.size() > 20000);
-    if (keep >= 0)
-        bytes.truncate(keep);
-    if (patchAt || patch)
-        qToLittleEndian(patch, bytes.data() + patchAt);
-    if (other == QLatin1String("empty chunks"))
-        bytes = riff(QByteArray(32'000'000, '\0'));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sound.wav"));
-    QFile file(path);
-    if (other == QLatin1String("pipe"))
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (other == QLatin1String("device"))
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    else if (other == QLatin1String("dangling link"))
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
-    if (keep != -2)
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-
-    QElapsedTimer clock;
-    for (const QString& request : {path, QStringLiteral(ALARM_SOUND), path}) {
-        clock.start();
-        platform::soundPlayer().playAsync(request, platform::IfUnplayable::PlayTone);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        clock.start();
-        runEventsFor(10);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    }
-}
-
 int main(int argc, char** argv)
 {
-    qputenv("PULSE_SERVER", "unix:/nonexistent/zvonibor-test/native");
-    // A request that blocks fails its test in a minute rather than at the end of all.
-    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
     QCoreApplication app(argc, argv);
-    QCoreApplication::addLibraryPath(QStringLiteral(RUN_DIR));
     platform::useDecoderAt(QStringLiteral(DECODER));
-    TestSound test;
+    TestDecodedSound test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_sound.moc"
+#include "test_decodedsound.moc"

@@ -1,6 +1,8 @@
-#include "Fixtures.h"
 #include "alarm/Alarm.h"
+#include "alarm/ClockTicks.h"
 #include "alarm/RxClock.h"
+#include "platform/desktop/MockClock.h"
+#include "platform/desktop/Seams.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/RepeatTimer.h"
 

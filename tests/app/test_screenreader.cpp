@@ -1,11 +1,12 @@
-#include "Fixtures.h"
 #include "actions/Unit2.h"
 #include "alarm/RxClock.h"
+#include "app/ProgramFixture.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "info/Unit3.h"
 #include "platform/desktop/LocalClock.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/BoxScript.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/SpinEdit.h"
 

@@ -1,4 +1,5 @@
-#include "Fixtures.h"
+#include "platform/desktop/Seams.h"
+#include "platform/toolkit/BoxScript.h"
 #include "platform/toolkit/Modal.h"
 
 #include <QAbstractButton>
