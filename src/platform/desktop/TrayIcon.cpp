@@ -1,14 +1,11 @@
 #include "platform/desktop/TrayIcon.h"
 
+#include "platform/desktop/Tray.h"
+
 #include <QMenu>
 #include <QTimer>
 
-#ifdef ZVONIBOR_DBUS
-#include "platform/desktop/dbus/DBusTray.h"
-#endif
-#ifdef ZVONIBOR_X11
-#include "platform/desktop/x11/XEmbedIcon.h"
-#endif
+#include <algorithm>
 
 namespace platform {
 
@@ -27,57 +24,36 @@ TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::start()
 {
-#ifdef ZVONIBOR_DBUS
-    dbus_ = new DBusTray(menu_, this);
-    connect(dbus_, &DBusTray::activated, this, &TrayIcon::OnClick);
-    connect(dbus_, &DBusTray::contextMenuRequested, menu_, [this](QPoint at) { menu_->popup(at); });
-    connect(dbus_, &DBusTray::shownChanged, this, &TrayIcon::chooseTray);
-#endif
-#ifdef ZVONIBOR_X11
-    xembed_ = new XEmbedIcon(this);
-    connect(xembed_, &XEmbedIcon::clicked, this, &TrayIcon::OnClick);
-    connect(xembed_, &XEmbedIcon::menuRequested, menu_, [this](QPoint at) { menu_->popup(at); });
-#endif
-    showPicture();
-    showToolTip();
-#ifdef ZVONIBOR_X11
-    xembed_->setWanted(true);
-#endif
-#ifdef ZVONIBOR_DBUS
-    dbus_->start();
-#endif
+    panel_ = makePanelTray(menu_, this);
+    x11_ = makeX11Tray(this);
+    for (Tray* tray : trays()) {
+        connect(tray, &Tray::clicked, this, &TrayIcon::OnClick);
+        connect(tray, &Tray::menuRequested, menu_, [this](QPoint at) { menu_->popup(at); });
+        connect(tray, &Tray::shownChanged, this, &TrayIcon::chooseTray);
+        tray->setPicture(picture_);
+        tray->setToolTip(tip_);
+    }
+    chooseTray();
+}
+
+QList<Tray*> TrayIcon::trays() const
+{
+    QList<Tray*> made;
+    for (Tray* tray : {panel_, x11_}) {
+        if (tray)
+            made << tray;
+    }
+    return made;
 }
 
 void TrayIcon::chooseTray()
 {
     // One icon at a time: a D-Bus panel that shows the item takes it from
     // an X11 tray, which gets it back when the panel goes.
-#if defined(ZVONIBOR_X11) && defined(ZVONIBOR_DBUS)
-    xembed_->setWanted(!dbus_->isShown());
-#endif
-}
-
-template <class Change>
-void TrayIcon::toEachTray(Change change)
-{
-#ifdef ZVONIBOR_DBUS
-    if (dbus_)
-        change(*dbus_);
-#endif
-#ifdef ZVONIBOR_X11
-    if (xembed_)
-        change(*xembed_);
-#endif
-}
-
-void TrayIcon::showPicture()
-{
-    toEachTray([this](auto& tray) { tray.setPicture(picture_); });
-}
-
-void TrayIcon::showToolTip()
-{
-    toEachTray([this](auto& tray) { tray.setToolTip(tip_); });
+    if (x11_)
+        x11_->setWanted(!(panel_ && panel_->isShown()));
+    if (panel_)
+        panel_->setWanted(true);
 }
 
 void TrayIcon::setHint(const QString& hint)
@@ -86,25 +62,21 @@ void TrayIcon::setHint(const QString& hint)
         return;
     hint_ = hint;
     tip_ = hint.section(QLatin1Char('|'), 0, 0).left(kLongestTip);
-    showToolTip();
+    for (Tray* tray : trays())
+        tray->setToolTip(tip_);
 }
 
 void TrayIcon::showListIcon(int index)
 {
     picture_ = icons_.value(index);
-    showPicture();
+    for (Tray* tray : trays())
+        tray->setPicture(picture_);
 }
 
 bool TrayIcon::isShown() const
 {
-    bool shown = false;
-#ifdef ZVONIBOR_DBUS
-    shown = shown || (dbus_ && dbus_->isShown());
-#endif
-#ifdef ZVONIBOR_X11
-    shown = shown || (xembed_ && xembed_->isDocked());
-#endif
-    return shown;
+    const QList<Tray*> all = trays();
+    return std::any_of(all.begin(), all.end(), [](const Tray* tray) { return tray->isShown(); });
 }
 
 } // namespace platform

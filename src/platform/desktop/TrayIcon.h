@@ -8,8 +8,7 @@ class QMenu;
 
 namespace platform {
 
-class DBusTray;
-class XEmbedIcon;
+class Tray;
 
 // The program's icon in the desktop's notification area, for the whole run,
 // in one tray at a time: on a panel that shows StatusNotifierItems over
@@ -44,11 +43,8 @@ signals:
 
 private:
     void start();
-    // Applies a change to each tray the icon may be in.
-    template <class Change>
-    void toEachTray(Change change);
-    void showPicture();
-    void showToolTip();
+    // The trays the icon may be in.
+    QList<Tray*> trays() const;
     void chooseTray();
 
     QIcon picture_;
@@ -56,8 +52,8 @@ private:
     QMenu* menu_;
     QString hint_;
     QString tip_;
-    DBusTray* dbus_ = nullptr;
-    XEmbedIcon* xembed_ = nullptr;
+    Tray* panel_ = nullptr;
+    Tray* x11_ = nullptr;
 };
 
 } // namespace platform

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -280,15 +279,6 @@ QString TrackBar::valueText() const
 void TrackBar::setValueText(std::function<QString(int)> valueText)
 {
     valueText_ = std::move(valueText);
-}
-
-void setStaysOnTop(QWidget* window, bool onTop)
-{
-    // QWidget::setWindowFlag() would destroy and re-create the native window;
-    // the QWindow flag changes the window manager's state of the same window.
-    window->winId();
-    window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
-    window->overrideWindowFlags(window->windowHandle()->flags());
 }
 
 } // namespace platform

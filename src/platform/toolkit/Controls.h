@@ -122,8 +122,4 @@ private:
     std::function<QString(int)> valueText_;
 };
 
-// Keeps a top-level window above others, or releases it, in place: the
-// window is not re-created, moved, resized, hidden or activated.
-void setStaysOnTop(QWidget* window, bool onTop);
-
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QWindow>
 
 namespace platform {
 
@@ -116,6 +117,15 @@ void keepOffTaskbar(QWidget* window)
 QSize primaryScreenSize()
 {
     return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+void setStaysOnTop(QWidget* window, bool onTop)
+{
+    // QWidget::setWindowFlag() would destroy and re-create the native window;
+    // the QWindow flag changes the window manager's state of the same window.
+    window->winId();
+    window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    window->overrideWindowFlags(window->windowHandle()->flags());
 }
 
 } // namespace platform

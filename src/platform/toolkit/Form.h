@@ -57,6 +57,10 @@ private:
 // it: minimised without an entry, it could not be brought back.
 void keepOffTaskbar(QWidget* window);
 
+// Keeps a top-level window above others, or releases it, in place: the
+// window is not re-created, moved, resized, hidden or activated.
+void setStaysOnTop(QWidget* window, bool onTop);
+
 // The primary display's full size, task bar included.
 QSize primaryScreenSize();
 

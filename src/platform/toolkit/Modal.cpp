@@ -1,7 +1,6 @@
 #include "platform/toolkit/Modal.h"
 
 #include "platform/desktop/WindowManager.h"
-#include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Form.h"
 
 #include <QApplication>

@@ -63,9 +63,9 @@ public:
         if (edit()->isEnabled())
             edit()->setValue(value.toInt());
     }
-    QVariant maximumValue() const override { return edit()->maxValue(); }
+    QVariant maximumValue() const override { return edit()->MaxValue(); }
     QVariant minimumValue() const override { return edit()->MinValue(); }
-    QVariant minimumStepSize() const override { return edit()->increment(); }
+    QVariant minimumStepSize() const override { return edit()->Increment(); }
 
 private:
     SpinEdit* edit() const { return static_cast<SpinEdit*>(widget()); }

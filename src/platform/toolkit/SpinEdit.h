@@ -10,7 +10,7 @@ namespace platform {
 
 // A numeric field with up and down arrow buttons beside its text. The user
 // may leave any short text in it; Value reads it as a whole number and
-// setValue writes it clamped to MinValue..maxValue.
+// setValue writes it clamped to MinValue..MaxValue.
 class SpinEdit : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +26,8 @@ public:
     // running OnChange. Any other text stays.
     void clampText();
     int MinValue() const { return kMinValue; }
-    int maxValue() const { return maxValue_; }
-    int increment() const { return kIncrement; }
+    int MaxValue() const { return maxValue_; }
+    int Increment() const { return kIncrement; }
 
     QString text() const;
     void setText(const QString& text);

@@ -31,7 +31,7 @@ const QString kConnectionName = QStringLiteral("zvonibor-tray");
 } // namespace
 
 DBusTray::DBusTray(QMenu* menu, QObject* parent)
-    : QObject(parent)
+    : Tray(parent)
     , bus_(kConnectionName)
     , item_(new StatusNotifierItem(this))
     , menu_(new DBusMenu(menu, this))
@@ -40,8 +40,8 @@ DBusTray::DBusTray(QMenu* menu, QObject* parent)
     const auto sendSignal = [this](const QDBusMessage& signal) { bus_.send(signal); };
     connect(item_, &StatusNotifierItem::changed, this, sendSignal);
     connect(menu_, &DBusMenu::changed, this, sendSignal);
-    connect(item_, &StatusNotifierItem::activated, this, &DBusTray::activated);
-    connect(item_, &StatusNotifierItem::contextMenuRequested, this, &DBusTray::contextMenuRequested);
+    connect(item_, &StatusNotifierItem::activated, this, &DBusTray::clicked);
+    connect(item_, &StatusNotifierItem::contextMenuRequested, this, &DBusTray::menuRequested);
     connect(item_, &StatusNotifierItem::read, this, [this] {
         read_ = true;
         update();
@@ -55,6 +55,12 @@ DBusTray::~DBusTray()
 {
     if (bus_.isConnected())
         QDBusConnection::disconnectFromBus(kConnectionName);
+}
+
+void DBusTray::setWanted(bool wanted)
+{
+    if (wanted && !bus_.isConnected())
+        start();
 }
 
 void DBusTray::start()
@@ -194,6 +200,11 @@ void DBusTray::setPicture(const QIcon& picture)
 void DBusTray::setToolTip(const QString& tip)
 {
     item_->setToolTip(tip);
+}
+
+Tray* makePanelTray(QMenu* menu, QObject* parent)
+{
+    return new DBusTray(menu, parent);
 }
 
 } // namespace platform

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "platform/desktop/Tray.h"
+
 #include <QDBusConnection>
-#include <QIcon>
-#include <QObject>
-#include <QPoint>
 
 class QMenu;
 class QTimer;
@@ -19,24 +18,20 @@ class StatusNotifierItem;
 // it or a panel's host comes back, whatever the watcher says or doesn't.
 // Every question goes out without waiting for its answer, so nothing on the
 // bus can hold the window thread.
-class DBusTray : public QObject {
+class DBusTray : public Tray {
     Q_OBJECT
 public:
     DBusTray(QMenu* menu, QObject* parent);
     ~DBusTray() override;
 
-    // Connects and registers; until then the item is not on the bus.
-    void start();
-    void setPicture(const QIcon& picture);
-    void setToolTip(const QString& tip);
+    void setPicture(const QIcon& picture) override;
+    void setToolTip(const QString& tip) override;
+    // Wanted, it connects and registers; until then the item is not on the
+    // bus. It stays there: a panel that shows it is asked for nothing else.
+    void setWanted(bool wanted) override;
     // Whether a panel shows the icon: the watcher took the item, says a host
     // is registered, and a host has read the item since the last one left.
-    bool isShown() const { return shown_; }
-
-signals:
-    void activated();
-    void contextMenuRequested(QPoint at);
-    void shownChanged();
+    bool isShown() const override { return shown_; }
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
@@ -45,6 +40,7 @@ private slots:
     void hostUnregistered();
 
 private:
+    void start();
     void watcherChanged(const QString& owner);
     void askHost();
     void update();

@@ -73,7 +73,7 @@ uint8_t depthOfVisual(xcb_connection_t* c, xcb_visualid_t visual)
 } // namespace
 
 XEmbedIcon::XEmbedIcon(QObject* parent)
-    : QObject(parent)
+    : Tray(parent)
     , tipDelay_(new QTimer(this))
 {
     // As the program's other tips wait; by then Qt has also delivered the
@@ -240,7 +240,7 @@ void XEmbedIcon::updateDocked()
     if (docked == docked_)
         return;
     docked_ = docked;
-    emit dockedChanged();
+    emit shownChanged();
 }
 
 bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -408,6 +408,11 @@ void XEmbedIcon::paint()
             int16_t(y), 0, depth_, strip * line, frame.constScanLine(y));
     }
     xcb_flush(c);
+}
+
+Tray* makeX11Tray(QObject* parent)
+{
+    return new XEmbedIcon(parent);
 }
 
 } // namespace platform

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "platform/desktop/Tray.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QIcon>
-#include <QObject>
-#include <QPoint>
 #include <QSize>
-#include <QString>
 
 #include <cstdint>
 
@@ -19,25 +17,18 @@ namespace platform {
 // whenever it is wanted and a tray runs, also into a tray that starts or
 // restarts later, and waits for one otherwise. Clicks count at the release,
 // and only a release over the icon that follows a press on it.
-class XEmbedIcon : public QObject, private QAbstractNativeEventFilter {
+// A right click asks for the menu at the release's position.
+class XEmbedIcon : public Tray, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     explicit XEmbedIcon(QObject* parent);
     ~XEmbedIcon() override;
 
-    void setPicture(const QIcon& picture);
-    // An empty tip shows none.
-    void setToolTip(const QString& tip);
-    // While not wanted the icon leaves the tray (another tray shows it).
-    void setWanted(bool wanted);
+    void setPicture(const QIcon& picture) override;
+    void setToolTip(const QString& tip) override;
+    void setWanted(bool wanted) override;
     // Whether a running tray holds the icon now.
-    bool isDocked() const { return docked_; }
-
-signals:
-    void clicked();
-    // A right click, at the release's position on the screen.
-    void menuRequested(QPoint at);
-    void dockedChanged();
+    bool isShown() const override { return docked_; }
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -63,7 +54,7 @@ private:
     uint32_t xembedInfoAtom_ = 0;
     uint32_t visualAtom_ = 0;
 
-    bool wanted_ = true;
+    bool wanted_ = false;
     // The running tray's manager window, whose end is watched.
     uint32_t manager_ = 0;
     // The icon's window, from the dock request until the tray lets it go.

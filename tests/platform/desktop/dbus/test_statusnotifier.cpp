@@ -295,7 +295,7 @@ private slots:
         QMenu menu;
         menu.addAction(QStringLiteral("Открыть"));
         DBusTray tray(&menu, nullptr);
-        tray.start();
+        tray.setWanted(true);
         QTest::qWait(200);
         QVERIFY(!tray.isShown()); // no watcher yet
 

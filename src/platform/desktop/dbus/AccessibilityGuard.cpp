@@ -1,6 +1,6 @@
-#include "platform/desktop/AccessibilityBus.h"
+#include "platform/desktop/AccessibilityGuard.h"
 
-#include "platform/desktop/AccessibleCalls.h"
+#include "platform/desktop/dbus/AccessibleCalls.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

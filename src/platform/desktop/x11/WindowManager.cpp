@@ -1,20 +1,16 @@
 #include "platform/desktop/WindowManager.h"
 
-#include <QWidget>
-
-#ifdef ZVONIBOR_X11
 #include "platform/desktop/x11/Xcb.h"
 
 #include <QThread>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <array>
-#endif
 
 namespace platform {
 
-#ifdef ZVONIBOR_X11
 using x11::atom;
 using x11::connection;
 using x11::property;
@@ -106,18 +102,5 @@ QMargins expectedFrame(QWidget* window)
     }
     return {};
 }
-
-#else
-
-void skipTaskbar(QWidget*) {}
-
-void markModal(QWidget*) {}
-
-QMargins expectedFrame(QWidget*)
-{
-    return {};
-}
-
-#endif
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/desktop/AccessibleCalls.h"
+#include "platform/desktop/dbus/AccessibleCalls.h"
 
 #include <QAccessible>
 #include <QDBusArgument>

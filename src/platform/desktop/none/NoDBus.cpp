@@ -1,0 +1,18 @@
+// Built where the system has no D-Bus: no panels to show the icon over it,
+// and no accessibility bus to guard.
+#include "platform/desktop/AccessibilityGuard.h"
+#include "platform/desktop/Environment.h"
+#include "platform/desktop/Tray.h"
+
+namespace platform {
+
+void prepareSessionBus() {}
+
+Tray* makePanelTray(QMenu*, QObject*)
+{
+    return nullptr;
+}
+
+void guardAccessibilityBus() {}
+
+} // namespace platform
