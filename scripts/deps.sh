@@ -30,13 +30,14 @@ RUN_PACKAGES=(pulseaudio qt6-qpa-plugins qt6-translations-l10n xdg-utils kchmvie
 # file system that holds the sounds back, Xlib's Python binding for a
 # stand-in tray with a visual with alpha, and two real panels whose trays
 # show the icon: LXQt's (StatusNotifierItem) and Xfce's (StatusNotifierItem
-# and XEmbed).
+# and XEmbed); GTK 3's bindings for the entries whose answers to screen
+# readers the program's fields are compared with.
 TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox clang libclang-rt-14-dev
     desktop-file-utils qt6-translations-l10n
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
     clang-format-14 fonts-liberation2 python3-gi python3-xlib lintian appstream man-db fuse3 python3-fusepy
-    lxqt-panel xfce4-panel)
+    lxqt-panel xfce4-panel gir1.2-gtk-3.0)
 
 # Configures and builds one preset of CMakePresets.json; test_preset runs its
 # tests too.

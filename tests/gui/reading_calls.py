@@ -108,6 +108,11 @@ def main():
     x, y, width, height = whole[1]
 
     error = ('error', 'org.freedesktop.DBus.Error.InvalidArgs')
+    # At the end, the piece that ends there: from the last word's start, the
+    # whole sentence and line; beyond it, nothing.
+    last_start = words_of(text)[-1][1]
+    last_word = ('reply', (text[last_start:], last_start, length))
+    whole_text = ('reply', (text, 0, length))
     at_end = ('reply', ('', length, length))
     # Each call, where it goes, and what it must answer: the first parts of
     # the answer, or a function of it that says whether it is right.
@@ -135,11 +140,11 @@ def main():
         (table, TABLE, 'IsSelected', '(0, 0)', lambda a: a[0] == 'reply' and a[1] in ((True,), (False,))),
         (table, TABLE, 'GetAccessibleAt', '(0, 0)', lambda a: a[0] == 'reply' and a[1][0][1] == first_item),
 
-        (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, WORD_START), at_end),
+        (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, WORD_START), last_word),
         (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, WORD_END), at_end),
-        (field, TEXT, 'GetTextAtOffset', '(-1, uint32 %d)' % WORD_START, at_end),
-        (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, SENTENCE_START), at_end),
-        (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, LINE_START), at_end),
+        (field, TEXT, 'GetTextAtOffset', '(-1, uint32 %d)' % WORD_START, last_word),
+        (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, SENTENCE_START), whole_text),
+        (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length, LINE_START), whole_text),
         (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (length + 5, CHAR), at_end),
         (field, TEXT, 'GetTextAtOffset', '(%d, uint32 %d)' % (INT_MIN, WORD_START), error),
         (field, TEXT, 'GetTextAtOffset', '(0, uint32 99)', error),

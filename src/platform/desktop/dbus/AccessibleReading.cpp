@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QHash>
 #include <QMap>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <limits>
@@ -48,11 +49,10 @@ namespace platform {
 
 namespace {
 
-// AT-SPI's last text boundary (the end of a line), its last coordinate kind
-// (relative to the parent) and its last clipping (at both edges); its first
-// text boundary is the character.
-constexpr uint kLastBoundary = 6;
-constexpr uint kCharacterBoundary = 0;
+// AT-SPI's text boundaries, its last coordinate kind (relative to the
+// parent) and its last clipping (at both edges).
+enum Boundary : uint { Character, WordStart, WordEnd, SentenceStart, SentenceEnd, LineStart, LineEnd };
+constexpr uint kLastBoundary = LineEnd;
 constexpr uint kLastCoordinates = 2;
 constexpr uint kLastClip = 3;
 
@@ -132,17 +132,100 @@ std::optional<QDBusMessage> clampRange(const QDBusMessage& call, int length)
     return answerWithBridge(call, arguments);
 }
 
-// The word, sentence or line at or after the end of a text is none, found
-// at the end: the bridge would look for its end forever. It gives the
-// character at the end itself.
-std::optional<QDBusMessage> answerTextAt(const QDBusMessage& call, int length)
+// The places where a boundary of the kind cuts a text, in order, each
+// once: 0, where the text starts, and those after it. They are GTK 3's
+// (Pango 1.50's), which Orca is written for: the start of each character;
+// the first letter of each word or the place past its last, a word being a
+// run of letters and digits with the marks and format characters among
+// them; the first character of each sentence that is no space or the place
+// past its last, a sentence of a single character (a lone digit) having
+// neither; the start of each line or its line break.
+QList<int> cuts(const QString& text, uint boundary)
+{
+    QList<int> found{0};
+    const auto add = [&found](int cut) {
+        if (cut > found.last())
+            found.append(cut);
+    };
+    const int length = text.size();
+    switch (boundary) {
+    case Character: {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        for (int at = characters.toNextBoundary(); at != -1; at = characters.toNextBoundary())
+            add(at);
+        break;
+    }
+    case WordStart:
+    case WordEnd: {
+        const auto carriesWord = [](QChar c) {
+            return c.isLetterOrNumber() || c.isMark() || c.category() == QChar::Other_Format;
+        };
+        for (int i = 0, word = -1; i <= length; ++i) {
+            if (word == -1 && i < length && text.at(i).isLetterOrNumber()) {
+                word = i;
+            } else if (word != -1 && (i == length || !carriesWord(text.at(i)))) {
+                add(boundary == WordStart ? word : i);
+                word = -1;
+            }
+        }
+        break;
+    }
+    case SentenceStart:
+    case SentenceEnd: {
+        QTextBoundaryFinder sentences(QTextBoundaryFinder::Sentence, text);
+        for (int from = 0, to = sentences.toNextBoundary(); to != -1;
+             from = to, to = sentences.toNextBoundary()) {
+            int first = from;
+            int last = to - 1;
+            while (first <= last && text.at(first).isSpace())
+                ++first;
+            while (last >= first && text.at(last).isSpace())
+                --last;
+            if (to - from > 1 && first <= last)
+                add(boundary == SentenceStart ? first : last + 1);
+        }
+        break;
+    }
+    default:
+        for (int i = 0; i < length; ++i) {
+            if (text.at(i) == QLatin1Char('\n'))
+                add(boundary == LineStart ? i + 1 : i);
+        }
+    }
+    return found;
+}
+
+// At the end of a text (the offset its length, or -1), the piece at it is
+// the one that ends there, the piece before it the one before that, and
+// none follows: the caret stands there after a click or typing, and a
+// screen reader reads the line at the caret.
+//
+// Qt 6.4.2 workaround, unreported: QAccessibleTextInterface::textAtOffset
+// looks for the end of a word or a sentence at the text's end forever
+// (QTextBoundaryFinder::toNextBoundary gives -1 there, which the loop takes
+// for a place short of the end). What it answers there without hanging is
+// not GTK's either: a range of -1 for the character there, the line before
+// it, anything after it and anything in an empty text, and for the word or
+// sentence before the end the one that ends there, as it tells no start of
+// a word from its end. Can go once Qt answers at the end of a text as GTK
+// does.
+std::optional<QDBusMessage> answerAtEnd(const QDBusMessage& call, const QString& text)
 {
     const int offset = call.arguments().at(0).toInt();
-    const uint boundary = call.arguments().at(1).toUInt();
-    const bool atEnd = offset == -1 || offset == length;
-    if (offset > length || (atEnd && boundary != kCharacterBoundary))
-        return call.createReply(QVariantList{QString(), length, length});
-    return std::nullopt;
+    const int length = text.size();
+    if (offset != -1 && offset != length)
+        return std::nullopt;
+    const QList<int> found = cuts(text, call.arguments().at(1).toUInt());
+    const int start = found.last();
+    const int before = found.size() > 1 ? found.at(found.size() - 2) : 0;
+    const auto piece = [&](int from, int to) {
+        return call.createReply(QVariantList{text.mid(from, to - from), from, to});
+    };
+    if (call.member() == QLatin1String("GetTextAtOffset"))
+        return piece(start, length);
+    if (call.member() == QLatin1String("GetTextBeforeOffset"))
+        return piece(before, start);
+    return piece(length, length);
 }
 
 // Whether a character from..from+size lies within the bounds on one axis:
@@ -209,12 +292,17 @@ std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleText
             return refused;
         if (auto refused = checkOffset(-1, std::numeric_limits<int>::max()))
             return refused;
-        return answerTextAt(call, length);
+        // Beyond the end, nothing, found at the end.
+        if (arguments.at(0).toInt() > length)
+            return call.createReply(QVariantList{QString(), length, length});
+        return answerAtEnd(call, text->text(0, length));
     }
     if (method == QLatin1String("GetTextBeforeOffset") || method == QLatin1String("GetTextAfterOffset")) {
         if (auto refused = checkKind(1, kLastBoundary))
             return refused;
-        return checkOffset(-1, length);
+        if (auto refused = checkOffset(-1, length))
+            return refused;
+        return answerAtEnd(call, text->text(0, length));
     }
     if (method == QLatin1String("GetCharacterAtOffset") || method == QLatin1String("GetAttributes")
         || method == QLatin1String("GetAttributeRun") || method == QLatin1String("GetAttributeValue"))
