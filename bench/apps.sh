@@ -33,10 +33,8 @@ build_qt_minimum() {
 # Without it, the programs get "disabled:" (tests/desktop.sh).
 HOST_LOG=$WORK/tray.log
 start_desktop_bus() {
-    start_session_bus
     : >"$HOST_LOG"
-    start_panel_watcher
-    start_panel_host "$HOST_LOG"
+    start_bus_with_panel "$HOST_LOG"
 }
 
 # Environment of one program; runs in the subshell that starts it.

@@ -4,6 +4,9 @@
 
 HERE=${HERE:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
 . "$HERE/../tests/desktop.sh"
+# Where the program's windows place their controls: written by the build
+# of the run folder's program, with its tests, beside it.
+CONTROL_PLACES=${CONTROL_PLACES:-$RUN_DIR/../tests/control_places.txt}
 
 note() { echo "$*" >&2; }
 

@@ -20,6 +20,7 @@ MAP_TIMEOUT=60
 . "$HERE/alarm.sh"
 
 [[ -x $RUN_DIR/zvonibor ]] || fail "no executable $RUN_DIR/zvonibor (build it first)"
+[[ -s $CONTROL_PLACES ]] || fail "no places of the controls at $CONTROL_PLACES (build the target control_places_file)"
 [[ $DURATION =~ ^[1-9][0-9]*$ ]] || fail "RING_MEMORY_SECONDS must be a positive integer"
 need_packages xvfb xauth openbox x11-utils libx11-dev libxdamage-dev gcc xdotool pulseaudio pulseaudio-utils ||
     fail "cannot install the tools"
@@ -34,8 +35,7 @@ start_app zv || fail "the window \"${P_TITLE[zv]}\" was not mapped"
 # slider stays at its start value of 2 s and the message action is on.
 choose_interval "$APP_WIN" 2
 click "$APP_WIN" arm
-timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null ||
-    fail "no message window after arming"
+[ -n "$(next_message_window)" ] || fail "no message window after arming"
 note "ringing every 2 s; sampling every ${EVERY} s for ${DURATION} s"
 
 # The loudest sample at the sink over 2.5 s, more than one ring delay: 0

@@ -24,6 +24,8 @@ CADENCE_SECONDS=${BENCH_RING_SECONDS:-60}
 . "$HERE/alarm.sh"
 
 [[ -x $RUN_DIR/zvonibor ]] || fail "no executable $RUN_DIR/zvonibor (build it first)"
+((ALARMS == 0)) || [[ -s $CONTROL_PLACES ]] ||
+    fail "no places of the controls at $CONTROL_PLACES (build the target control_places_file)"
 for v in SECONDS_IDLE SETTLE; do
     [[ ${!v} =~ ^[0-9]+([.][0-9]+)?$ ]] || fail "$v must be a number"
 done

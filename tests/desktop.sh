@@ -4,20 +4,25 @@
 # in WORK are shown.
 #
 #   fail MESSAGE              prints it as a failure and exits
-#   wait_for COMMAND...       tries the command for up to 10 s
+#   wait_for COMMAND...       tries the command every 50 ms, up to 10 s of tries
+#   wait_up_to SECONDS COMMAND...   the same, up to SECONDS (whole) of tries
+#   PYTHON                    Debian's python, with the bindings the helpers use
 #   now                       wall-clock seconds, to the nanosecond
 #   stop PID...               ends processes (-PGID: a group) and forgets them
 #   forget PID...             no longer stops them at exit
 #   start_display [SIZE]      Xvfb at DISPLAY, 1024x768 unless given
 #   start_window_manager      openbox
 #   start_desktop             both: the display and its window manager
-#   start_tray [HEIGHT]       trayer, an X11 tray in the bottom-left corner, 24 high unless given, at TRAYER
+#   start_tray [HEIGHT]       trayer, an X11 tray in the bottom-left corner, 24 high unless given, at TRAYER,
+#                             once it holds the system tray
 #   start_session_bus         dbus-daemon at DBUS_SESSION_BUS_ADDRESS
 #   stop_session_bus          ends it and its panel
 #   start_accessibility_bus   AT-SPI's bus beside the session bus (started if none), for screen readers
 #   panel ARGS...             sni_panel.py, a StatusNotifierItem panel's side
 #   start_panel_watcher [MODE]  its watcher, or a misbehaving one, once on the bus
 #   start_panel_host LOG [flap S]  its host, once registered
+#   start_bus_with_panel LOG  the session bus, the watcher and the host
+#   panel_answered            the program has handled the panel's calls so far
 #   start_real_panel NAME     lxqt-panel or xfce4-panel, with its tray alone, at REAL_PANEL
 #   stop_real_panel           ends it
 #   find_panel_icon           waits for the icon in it by its picture: icon_x, icon_y, icon_size
@@ -33,15 +38,24 @@
 #   miss MESSAGE              tells a fault of the part NAME; MISSED is then 1
 #   tell_rings, check_rings HEARD BOUND, no_ring_after_off   the rings of an alarm
 #   start_program BIN [USER] [FOLDER]   the program, once its window shows
-#   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]
+#   program_answered [WINDOW]  the program (MAIN unless given) and the window
+#                             manager have handled all that was sent to them
+#   past_tip_delay [WINDOW]   that, and the time a tool tip waits for
+#   control_at CONTROL [SCALE], click WINDOW CONTROL [SCALE]   the controls' places
 #   choose_interval WINDOW SECONDS
 #   arm_interval [SOUND]      armed in the interval mode, 2 s, until its window shows
 #   start_and_arm [BIN] [SOUND] [USER]   the program started and armed so
 #   armed, disarmed, face, message_window, no_message_window, since_armed
+#   next_message_window [SECONDS]   the alarm window once it shows
+#   note_alarm_window FILE SECONDS  writes the time it shows to FILE
+#   alarm_off_time ARMED INTERVAL [AT], on_time OFF [EARLY LATE]   an alarm on time
 #   switch_off, switch_off_after_rings
 #   find_tray_icon            waits for the docked icon: icon_x, icon_y, icon_size
-#   viewable, iconic, client_area, in_tray, main_shown, compact_view, full_view
-#   question, answer_no, tray_icon, tray_menu
+#   icon_centre, tray_green, tray_command LABEL   the icon's middle, its picture, its menu
+#   viewable, hidden, iconic, client_area, window_geometry, window_titled_within
+#   in_tray, main_shown, compact_view, full_view, minimise_ordinary
+#   shown_titled, count_titled, active_window, stacked_above, state_has, tool_tip
+#   question, no_question, answer_no, answer_yes, tray_icon, tray_menu
 #   about_window, close_about, help_window, end_help
 #   menu_commands_run CHOOSE  each tray menu command, chosen by CHOOSE LABEL
 #   quit_with_yes [ASK...], quit_within_a_second
@@ -62,10 +76,17 @@ fail() {
     exit 1
 }
 
-wait_for() {
-    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+wait_up_to() {
+    local tries=$(($1 * 20))
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
     return 1
 }
+wait_for() { wait_up_to 10 "$@"; }
+
+# Debian's python, which has the bindings of GLib, GTK, AT-SPI, Xlib and FUSE
+# that the helpers here use, whatever python3 comes first on PATH.
+PYTHON=/usr/bin/python3
 
 now() { date +%s.%N; }
 
@@ -149,6 +170,14 @@ start_tray() {
         >"$WORK/trayer.log" 2>&1 &
     TRAYER=$!
     PIDS+=("$TRAYER")
+    wait_for selection_owned _NET_SYSTEM_TRAY_S0 || fail "trayer did not take the system tray"
+}
+# Whether a client holds the X selection $1.
+selection_owned() {
+    "$PYTHON" -c 'import sys
+from Xlib import display
+d = display.Display()
+sys.exit(d.get_selection_owner(d.intern_atom(sys.argv[1])) == 0)' "$1" 2>/dev/null
 }
 
 # ---- Session bus and a StatusNotifierItem panel -----------------------------
@@ -184,9 +213,11 @@ bus_name_owned() {
         org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q 'boolean true'
 }
 
-# Debian's python, which has GLib's bindings, whatever python3 comes first.
-PANEL=(/usr/bin/python3 "$TESTS/gui/sni_panel.py")
+PANEL=("$PYTHON" "$TESTS/gui/sni_panel.py")
 panel() { "${PANEL[@]}" "$@"; }
+# The calls a panel sent before reach the program ahead of one more, which
+# it answers: its menu.
+panel_answered() { timeout 60 "${PANEL[@]}" menu >/dev/null; }
 # It takes its name once it is ready; a silent one answers nobody.
 start_panel_watcher() {
     "${PANEL[@]}" watcher "$@" >>"$WORK/panel.log" 2>&1 &
@@ -201,6 +232,13 @@ start_panel_host() {
     HOST=$!
     PIDS+=("$HOST")
     wait_for panel host-registered 2>/dev/null || fail "the tray's host did not register"
+}
+# A desktop's session bus with its panel's tray on it, as before any program
+# starts: the watcher, and the host appending to $1.
+start_bus_with_panel() {
+    start_session_bus
+    start_panel_watcher
+    start_panel_host "$1"
 }
 
 # ---- Real panels ---------------------------------------------------------------
@@ -234,7 +272,7 @@ stop_real_panel() {
 # Its bar: its widest window.
 panel_window() {
     PANEL_WINDOW=$(for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
-        echo "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | awk -F= '/WIDTH/ { print $2 }') $w"
+        echo "$(window_geometry "$w" | cut -d' ' -f3) $w"
     done | sort -n | tail -n1 | cut -d' ' -f2)
     [ -n "$PANEL_WINDOW" ]
 }
@@ -315,10 +353,20 @@ dial_colours() {
     import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" +repage "$WORK/icon.png"
     convert "$WORK/icon.png" -alpha off txt:- | awk '/ #FFFFFF / { w++ } / #00FF00 / { g++ } END { print w + 0, g + 0 }'
 }
+# Whether the icon shows the armed dial: more than 20 of its green pixels.
+tray_green() {
+    local green
+    read -r _ green <<<"$(dial_colours)"
+    [ "$green" -gt 20 ]
+}
+# The icon's middle on the screen, "x y".
+icon_centre() { echo $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)); }
 # Clicks button $1 at the icon's middle, then moves the pointer off the
 # panel, where no tool tip covers it.
 click_icon() {
-    xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click "$1" mousemove 1000 10
+    local x y
+    read -r x y <<<"$(icon_centre)"
+    xdotool mousemove "$x" "$y" click "$1" mousemove 1000 10
 }
 
 # How the icon reaches the tray, "D-Bus" or "XEmbed": a StatusNotifierItem
@@ -611,44 +659,78 @@ start_program() {
     [ -n "$MAIN" ] || fail "main window not shown"
 }
 
-# Where a click on each control of the main window lands, as "x y" in its
-# client area at scale 1 (Unit1.cpp places them); those of the alarm window
-# (Unit2.cpp) and the about window (Unit3.cpp) in theirs.
+# Whether the program has handled everything sent to it before, and the
+# window manager what the program asked of it meanwhile: the window manager,
+# the program's window thread (pinged at its window $1, MAIN unless given)
+# and the window manager again answer in turn (ping_probe answered). What
+# did not happen by then is not coming from what was sent.
+program_answered() {
+    [ -x "${PING_PROBE:-}" ] || fail "no ping probe at PING_PROBE"
+    "$PING_PROBE" answered "${1:-$MAIN}" && return 0
+    kill -0 "${APP:-}" 2>/dev/null || fail "the program ended"
+    fail "the program did not answer"
+}
+# A pointer at rest shows a tool tip once the style's wake-up delay (Qt's
+# 700 ms) has passed since the program saw it come: twice that after it
+# has answered, no tip is coming.
+past_tip_delay() {
+    program_answered "$@"
+    sleep 1.4
+}
+
+# Where a click on each control lands: the window and the control, by their
+# object names, and the point in the control (x y from its top left, "mid"
+# its middle). CONTROL_PLACES (written by the build's control_places) tells
+# where the windows place each control, "WINDOW CONTROL X Y WIDTH HEIGHT" a
+# line in the window's client area at scale 1.
 declare -A CONTROLS=(
-    [view]='189 20'               # " < ", between the full and the compact view
-    [on_top]='20 49'              # "Поверх всех"
-    [arm]='16 68'                 # "Включить звонибор"
-    [interval]='12 145'           # the mode button "Звонибор"
-    [interval_seconds]='140 165'  # its seconds field
-    [sound]='110 218'             # the sound list
-    [preview]='185 218'           # ">>", which plays the sound
-    [message_entry]='129 273'     # "Ввести", the message's input box
-    [message_preview]='185 273'   # ">>", which shows the alarm window
-    # The delay slider, 180 wide at 10,231: its right end, where a page
-    # leaves the thumb; below the groove, right of the thumb at 2 s; the
-    # ticks' row.
-    [delay_end]='180 235'
-    [delay_beside_thumb]='150 241'
-    [delay_ticks]='100 248'
-    [alarm_off]='250 45'          # the alarm window's "Выключить"
-    [about_ok]='26 76'            # the about window's "OK"
+    [view]='Form1 Button3 mid mid'            # " < ", between the full and the compact view
+    [on_top]='Form1 CheckBox4 10 mid'         # "Поверх всех"
+    [arm]='Form1 CheckBox1 6 mid'             # "Включить звонибор"
+    [interval]='Form1 RadioButton2 10 mid'    # the mode button "Звонибор"
+    [interval_seconds]='Form1 SpinEdit6 9 8'  # its seconds field
+    [sound]='Form1 ComboBox1 29 mid'          # the sound list
+    [preview]='Form1 Button1 mid mid'         # ">>", which plays the sound
+    [message_entry]='Form1 Button2 mid mid'   # "Ввести", the message's input box
+    [message_preview]='Form1 Button4 mid mid' # ">>", which shows the alarm window
+    # The delay slider, 180 wide: its right end, where a page leaves the
+    # thumb; below the groove, right of the thumb at 2 s; the ticks' row.
+    [delay_end]='Form1 TrackBar1 170 4'
+    [delay_beside_thumb]='Form1 TrackBar1 140 10'
+    [delay_ticks]='Form1 TrackBar1 90 17'
+    [alarm_off]='Form2 Button1 mid mid'       # the alarm window's "Выключить"
+    [about_ok]='Fabout Button1 mid mid'       # the about window's "OK"
 )
+# The point of CONTROL in its window's client area at scale $2 (1 unless
+# given), "x y".
 control_at() {
-    local x y
-    read -r x y <<<"${CONTROLS[$1]}"
-    echo $((x * ${2:-1})) $((y * ${2:-1}))
+    local window name x y
+    read -r window name x y <<<"${CONTROLS[$1]:-}"
+    [ -n "$name" ] || fail "no control called $1"
+    [ -s "${CONTROL_PLACES:-}" ] || fail "no places of the controls at CONTROL_PLACES"
+    awk -v window="$window" -v name="$name" -v x="$x" -v y="$y" -v scale="${2:-1}" '
+        $1 == window && $2 == name {
+            print scale * ($3 + (x == "mid" ? int($5 / 2) : x)), scale * ($4 + (y == "mid" ? int($6 / 2) : y))
+            found = 1
+            exit
+        }
+        END { exit !found }' "$CONTROL_PLACES" || fail "no place of $window's $name in $CONTROL_PLACES"
 }
-click() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --window "$1" $(control_at "$2" "${3:-1}") click 1
+# Moves the pointer to CONTROL in the window $1 at scale $3, then does what
+# follows as xdotool's commands.
+point_at() {
+    local at
+    at=$(control_at "$2" "${3:-1}") || exit 1 # control_at has told why
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$1" $at "${@:4}"
 }
+click() { point_at "$1" "$2" "${3:-1}" click 1; }
 
 # The interval mode ("Звонибор") with $2 in the seconds field.
 choose_interval() {
     xdotool windowactivate --sync "$1"
     click "$1" interval
-    # shellcheck disable=SC2046
-    xdotool mousemove --window "$1" $(control_at interval_seconds) click --repeat 2 1
+    point_at "$1" interval_seconds 1 click --repeat 2 1
     xdotool key ctrl+a type "$2"
 }
 
@@ -664,7 +746,25 @@ face() { import -window "$MAIN" -crop 200x40+0+0 rgb:- | md5sum; }
 # A window that goes while it is searched makes xdotool complain.
 message_window() { xdotool search --onlyvisible --name '^Будильник$' 2>/dev/null | head -n1; }
 no_message_window() { [ -z "$(message_window)" ]; }
+message_window_shown() { [ -n "$(message_window)" ]; }
+# The alarm window once it shows, within $1 s (15 unless given), else nothing.
+next_message_window() { window_titled_within "${1:-15}" '^Будильник$'; }
 since_armed() { awk -v a="$ARMED" -v t="$1" 'BEGIN { printf "%.2f", t - a }'; }
+
+# Writes the time when the alarm window shows to $1, waiting up to $2 s;
+# fails if it does not. Run in the background, it notes the time whatever
+# the test does meanwhile.
+note_alarm_window() {
+    wait_up_to "$2" message_window_shown || return 1
+    now >"$1"
+}
+# How far from its due time an alarm armed at $1 for $2 s came at $3 (now
+# unless given), in seconds: negative when early.
+alarm_off_time() { awk -v a="$1" -v i="$2" -v t="${3:-$(now)}" 'BEGIN { printf "%.2f", t - a - i }'; }
+# Whether an alarm $1 s off its time came on time: at most $2 s early and $3
+# s late (1.2 each unless given), the clock's tick (450 ms) and the drawing
+# of the window or the start of the sound.
+on_time() { awk -v d="$1" -v early="${2:-1.2}" -v late="${3:-1.2}" 'BEGIN { exit !(d >= -early && d <= late) }'; }
 
 # Arms the alarm of the program started in the interval mode, 2 s, with the
 # sound $1 (default "Alarm 7"); returns once its window is shown. ARMED is
@@ -693,7 +793,7 @@ arm_interval() {
     # unchanged, and it fired as the window showed.
     [ "$(face)" = "$before" ] || FIRED=$shown
     [ -n "$FIRED" ] || fail "the clock stood still until the alarm fired"
-    awk -v a="$ARMED" -v s="$shown" 'BEGIN { d = s - a; exit !(d > 0.9 && d < 3.5) }' \
+    on_time "$(alarm_off_time "$ARMED" 2 "$shown")" 1.1 1.5 \
         || fail "message window $(since_armed "$shown") s after arming, not 2"
 }
 # The program ($1, default $BIN, as the user $3 if given) started and armed
@@ -719,22 +819,68 @@ switch_off_after_rings() {
     [ "$closed" -le 1000 ] || miss "Выключить took $closed ms to close the alarm window"
 }
 
-# Whether a window is shown; whether the window manager holds it minimised.
+# Whether a window is shown, or not; whether the window manager holds it
+# minimised.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
 iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+# Whether the window manager's state of window $1 holds $2 (_NET_WM_STATE_...).
+state_has() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
 # A window's client area on the screen, as "x y width height".
 client_area() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+# A window's place and size as xdotool tells them, "x y width height";
+# fails for a window that is gone.
+window_geometry() {
+    xdotool getwindowgeometry --shell "$1" 2>/dev/null \
+        | awk -F= '{ v[$1] = $2 } END { if (!("WIDTH" in v)) exit 1; print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
+}
+# The first window titled so (a pattern) once it shows, within $1 s, else
+# nothing.
+window_titled_within() {
+    timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -n1 || true
+}
+# The shown windows titled so (a pattern), but for the main window, one a line.
+shown_titled() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$MAIN" || true; }
+any_titled() { [ -n "$(shown_titled "$1")" ]; }
+count_titled() { shown_titled "$1" | grep -c . || true; }
+active_window() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
+# Whether window $1 is stacked above window $2 (or $2 is not mapped).
+stacked_above() {
+    xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done \
+        | awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia > ib) }'
+}
+# The program's tool tip when one shows, as "x y": its one window wider than
+# high and lower than 40.
+tool_tip() {
+    local w x y width height
+    for w in $(xdotool search --onlyvisible --classname zvonibor 2>/dev/null); do
+        read -r x y width height <<<"$(window_geometry "$w")"
+        [ -n "$height" ] && [ "$height" -lt 40 ] && [ "$width" -gt 40 ] && { echo "$x $y"; return 0; }
+    done
+    return 1
 }
 
 # Hidden into the tray: neither shown nor minimised the ordinary way.
 in_tray() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 # Qt may give the main window a new native window as it shows it again: it is
-# looked up by its title, into MAIN.
-main_shown() { MAIN=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$MAIN" ]; }
-view_size() { xdotool getwindowgeometry --shell "$MAIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
-full_view() { [ "$(view_size)" = "200 290 " ]; }
-compact_view() { [ "$(view_size)" = "130 40 " ]; }
+# looked up by its title, into MAIN, which keeps the last one found.
+main_shown() {
+    local shown
+    shown=$(xdotool search --onlyvisible --name '^Звонибор$' 2>/dev/null | head -n1) && [ -n "$shown" ] && MAIN=$shown
+}
+view_size() { window_geometry "$MAIN" | cut -d' ' -f3-; }
+full_view() { [ "$(view_size)" = "200 290" ]; }
+compact_view() { [ "$(view_size)" = "130 40" ]; }
+# Minimising the main window minimises it the ordinary way, where no tray
+# shows the icon ($1 tells when), and it comes back.
+minimise_ordinary() {
+    xdotool windowminimize "$MAIN"
+    wait_for iconic "$MAIN" || fail "$1: minimising was not the ordinary one"
+    wmctrl -i -a "$MAIN"
+    wait_for viewable "$MAIN" || fail "$1: the minimised window did not come back"
+}
 
 question() { xdotool search --onlyvisible --name '^Подтверждение$' | head -n1; }
 no_question() { [ -z "$(question)" ]; }
@@ -752,10 +898,11 @@ find_tray_icon() {
 }
 
 tray_icon() {
+    local w x y width
     for w in $(xdotool search --classname zvonibor); do
         [ "$w" = "$MAIN" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$WIDTH" -le 32 ] && xwininfo -id "$w" | grep -q IsViewable && { echo "$w $X $Y $WIDTH"; return 0; }
+        read -r x y width _ <<<"$(window_geometry "$w")"
+        [ -n "$width" ] && [ "$width" -le 32 ] && viewable "$w" && { echo "$w $x $y $width"; return 0; }
     done
     return 1
 }
@@ -764,22 +911,38 @@ tray_icon() {
 # window manager does not frame and that is taller than a tool tip, the
 # program's own in an X11 tray, the panel's when a panel shows it.
 tray_menu() {
+    local w x y height
     for w in $(xdotool search --onlyvisible --name ''); do
         xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-        [ "$HEIGHT" -gt 100 ] && { echo "$w $X $Y"; return 0; }
+        read -r x y _ height <<<"$(window_geometry "$w")"
+        [ -n "$height" ] && [ "$height" -gt 100 ] && { echo "$w $x $y"; return 0; }
     done
     return 1
+}
+no_tray_menu() { ! tray_menu >/dev/null; }
+# Chooses LABEL in the X11 tray's menu, opened by a right click on the icon,
+# with the keys: Down to each item, Return.
+tray_command() {
+    local x y keys=() item
+    read -r x y <<<"$(icon_centre)"
+    xdotool mousemove "$x" "$y" click 3
+    wait_for tray_menu >/dev/null || fail "a right click on the icon opened no menu"
+    for item in "${MENU_ITEMS[@]}"; do
+        [ "$item" = - ] && continue
+        keys+=(Down)
+        [ "$item" = "$1" ] && { xdotool key "${keys[@]}" Return; return 0; }
+    done
+    fail "no item $1 in the tray menu"
 }
 
 # The about window and the help viewer's once they show, else nothing;
 # closing the one, ending the other.
-about_window() { timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1 || true; }
-help_window() { timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1 || true; }
+about_window() { window_titled_within 10 '^Звонибор - О программе$'; }
+help_window() { window_titled_within 20 'Звонибор: справка'; }
 close_about() {
     xdotool windowactivate --sync "$1"
     xdotool key Return
-    wait_for bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" || fail "the about window did not close"
+    wait_for hidden "$1" || fail "the about window did not close"
 }
 end_help() { kill "$(xdotool getwindowpid "$1")"; }
 
@@ -818,6 +981,10 @@ menu_commands_run() {
 quit_with_yes() {
     if [ $# -gt 0 ]; then "$@"; else wmctrl -i -c "$MAIN"; fi
     wait_for question >/dev/null || fail "closing did not ask"
+    answer_yes
+}
+# Yes to the question asked: the program ends with code 0.
+answer_yes() {
     xdotool windowactivate --sync "$(question)"
     xdotool key Return
     timeout 10 tail --pid="$APP" -f /dev/null \

@@ -15,18 +15,16 @@
 # is set up share it and leave no descriptor open.
 # $1: the program, whose folder holds wav/.
 set -euo pipefail
-
 RUN_DIR=$(cd "$(dirname "$1")" && pwd)
+. "$(dirname "$0")/../desktop.sh"
 WAV=$RUN_DIR/wav
 PROBE=${SOUND_PROBE:-$RUN_DIR/../tests/sound_probe}
 SERVER_TOOLS=(pulseaudio)
 [ "${SOUND:-}" != pipewire ] || SERVER_TOOLS=(pipewire pipewire-pulse wireplumber dbus-daemon)
-for tool in "${SERVER_TOOLS[@]}" pactl pacat parec sox soxi setpriv python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+for tool in "${SERVER_TOOLS[@]}" pactl pacat parec sox soxi setpriv "$PYTHON"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-[ -x "$PROBE" ] || { echo "FAIL: no sound probe at $PROBE"; exit 1; }
-
-. "$(dirname "$0")/../desktop.sh"
+[ -x "$PROBE" ] || fail "no sound probe at $PROBE"
 # The probe checks recordings at the sounds' rate.
 RECORD_RATE=44100
 # Half a second more, for the end of a sound.
@@ -62,17 +60,16 @@ end_probe() {
     start=$(date +%s%N)
     echo quit >&3
     exec 3>&-
-    while kill -0 "$PROBE_PID" 2>/dev/null && [ $(($(date +%s%N) - start)) -le 1000000000 ]; do sleep 0.01; done
+    wait_up_to 1 probe_ended || true
     took=$((($(date +%s%N) - start) / 1000000))
-    kill -0 "$PROBE_PID" 2>/dev/null && fail "the player's process did not end within a second of quit, $1"
+    probe_ended || fail "the player's process did not end within a second of quit, $1"
     echo "ended $took ms after quit, $1"
     wait "$PROBE_PID" || fail "the player's process ended with $?, $1"
 }
+probe_ended() { ! kill -0 "$PROBE_PID" 2>/dev/null; }
 # Waits until the probe has logged every request.
-wait_logged() {
-    for _ in $(seq 100); do [ "$(wc -l <"$WORK/played")" -ge "$REQUESTS" ] && return; sleep 0.1; done
-    fail "the player did not take every request"
-}
+wait_logged() { wait_for all_logged || fail "the player did not take every request"; }
+all_logged() { [ "$(wc -l <"$WORK/played")" -ge "$REQUESTS" ]; }
 duration() { soxi -D "$WAV/$1.wav"; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 rms() { sox -t raw -r 44100 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
@@ -266,8 +263,8 @@ for encoding in "16-bit PCM:-e signed -b 16" "IMA ADPCM:-e ima-adpcm" "Microsoft
     # shellcheck disable=SC2086
     sox -n -r 8000 -c 1 $options "$ENCODED/$name.wav" synth 1 sine 440 vol 0.5
 done
-python3 "$(dirname "$0")/sndfile_wave.py" rf64 "$ENCODED/RF64.wav"
-python3 "$(dirname "$0")/sndfile_wave.py" mp3 "$ENCODED/MPEG Layer III.wav"
+"$PYTHON" "$TESTS/audio/sndfile_wave.py" rf64 "$ENCODED/RF64.wav"
+"$PYTHON" "$TESTS/audio/sndfile_wave.py" mp3 "$ENCODED/MPEG Layer III.wav"
 unheard=()
 for file in "$ENCODED"/*.wav; do
     name=$(basename "$file" .wav)
@@ -327,7 +324,9 @@ echo "--- with the sink at its own latency, a sound cut off is silent within 50 
 sink_latency_ms() {
     pactl list sinks | awk '$1 == "Name:" { spk = $2 == "spk" } spk && $1 == "Latency:" { print int($5 / 1000) }'
 }
+sink_at_own_latency() { [ "$(sink_latency_ms)" -ge 1000 ]; }
 arrived() { [ -s "$1.arrivals" ] && [ "$(tail -n1 "$1.arrivals" | cut -d' ' -f1)" -ge "$2" ]; }
+heard_since() { [ -n "$(heard "$1" "$2")" ]; }
 heard() { "$PROBE" heard "$1" "$1.arrivals" "$2"; }
 LONG=$WORK/long.wav
 SILENT=$WORK/silent.wav
@@ -337,18 +336,17 @@ sox -n -r 44100 -c 1 -b 16 "$SILENT" trim 0 1
 sox "$TONE" "$LATE_TONE" pad 0.3 0
 for cut in 0.1 0.3 0.6 heard; do
     if [ "${SOUND:-}" != pipewire ]; then
-        for _ in $(seq 100); do [ "$(sink_latency_ms)" -ge 1000 ] && break; sleep 0.1; done
-        [ "$(sink_latency_ms)" -ge 1000 ] || fail "the sink is not at its own latency: $(sink_latency_ms) ms"
+        wait_for sink_at_own_latency || fail "the sink is not at its own latency: $(sink_latency_ms) ms"
     fi
     REC=$WORK/cut.raw
     "$PROBE" record spk "$REC" >"$REC.arrivals" 2>>"$WORK/streams.log" 3>&- &
     RECORDER=$!
     PIDS+=($RECORDER)
-    for _ in $(seq 100); do [ -s "$REC.arrivals" ] && break; sleep 0.05; done
+    wait_up_to 5 test -s "$REC.arrivals" || true
     play "$LONG"
     if [ "$cut" = heard ]; then
         asked=$(request 1 | sed 's/.*@//')
-        for _ in $(seq 100); do [ -n "$(heard "$REC" "$asked")" ] && break; sleep 0.05; done
+        wait_up_to 5 heard_since "$REC" "$asked" || true
         sleep 0.5
         play "$LATE_TONE"
     else
@@ -356,7 +354,7 @@ for cut in 0.1 0.3 0.6 heard; do
         play "$SILENT"
     fi
     asked=$(request 1 | sed 's/.*@//')
-    for _ in $(seq 100); do arrived "$REC" $((asked + 1500)) && break; sleep 0.05; done
+    wait_up_to 5 arrived "$REC" $((asked + 1500)) || true
     stop "$RECORDER"
     stretches=$(heard "$REC" "$asked")
     echo "cut off ${cut/heard/once heard}: heard $(awk 'NF { printf "%s%d to %d", (n++ ? ", " : ""), $1, $2 }
@@ -386,7 +384,7 @@ echo "--- 20 requests into a connection held while it is set up share it, and le
 # The first request's connection is held once the server has first answered
 # it, as a server that stops answering would hold it; each newer request
 # takes it over instead of making one more.
-python3 "$(dirname "$0")/pulse_hold.py" "$WORK/hold" "$XDG_RUNTIME_DIR/pulse/native" >"$WORK/hold.out" \
+"$PYTHON" "$TESTS/audio/pulse_hold.py" "$WORK/hold" "$XDG_RUNTIME_DIR/pulse/native" >"$WORK/hold.out" \
     2>"$WORK/hold.log" 3>&- &
 HOLDER=$!
 PIDS+=("$HOLDER")

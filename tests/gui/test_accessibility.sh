@@ -7,20 +7,17 @@
 # and switches off the alarm window; then the program is closed as usual.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_accessibility_bus
 
-# Debian's python, which has pyatspi and GLib's bindings, whatever python3
-# comes first on PATH.
-/usr/bin/python3 "$HERE/first_contact.py" "$WORK/listening" &
+"$PYTHON" "$TESTS/gui/first_contact.py" "$WORK/listening" &
 CLIENT=$!
 PIDS+=($CLIENT)
 wait_for test -e "$WORK/listening" || fail "the first client does not listen"
 start_program "$BIN"
 wait "$CLIENT" || fail "the first client"
-/usr/bin/python3 "$HERE/accessible_tree.py" || fail "the accessible tree"
+"$PYTHON" "$TESTS/gui/accessible_tree.py" || fail "the accessible tree"
 
 quit_with_yes
 echo "ok: ended with code 0"

@@ -9,8 +9,7 @@
 # menu is the program's own window and so on the accessibility bus.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_accessibility_bus
 start_tray
@@ -18,17 +17,6 @@ start_tray
 # Long enough for the table to be read before the alarm window changes
 # what the program shows.
 INTERVAL=15
-# Writes the time the alarm window shows to $1; a search that meets a
-# window as it closes only fails, and the next one looks again.
-note_alarm() {
-    local end=$(($(date +%s) + INTERVAL + 15))
-    until xdotool search --onlyvisible --name '^Будильник$' >/dev/null 2>&1; do
-        [ "$(date +%s)" -lt "$end" ] || return 1
-        sleep 0.05
-    done
-    now >"$1"
-}
-within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most && -d <= most) }'; }
 
 for guard in off on; do
     ZVONIBOR_ACCESSIBILITY_GUARD=$guard start_program "$BIN"
@@ -36,16 +24,17 @@ for guard in off on; do
     choose_interval "$MAIN" $INTERVAL
     click "$MAIN" arm
     armed=$(now)
-    note_alarm "$WORK/alarm-$guard" &
+    note_alarm_window "$WORK/alarm-$guard" $((INTERVAL + 15)) &
     ALARM_SEEN=$!
     PIDS+=("$ALARM_SEEN")
-    answers=(/usr/bin/python3 "$HERE/accessible_answers.py" read "$WORK/answers-$guard.json")
+    answers=("$PYTHON" "$TESTS/gui/accessible_answers.py" read "$WORK/answers-$guard.json")
     # The menu's table: read once its first item has the focus.
     rm -f "$WORK/listening"
-    /usr/bin/python3 "$HERE/accessible_answers.py" menu "$WORK/answers-$guard.json" "$WORK/listening" &
+    "$PYTHON" "$TESTS/gui/accessible_answers.py" menu "$WORK/answers-$guard.json" "$WORK/listening" &
     menu_table=$!
     wait_for test -e "$WORK/listening" || fail "guard $guard: the menu's table did not start"
-    xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre) click 3
     wait_for tray_menu >/dev/null || fail "guard $guard: no tray menu"
     xdotool key Down
     wait "$menu_table" || fail "guard $guard: the table of the tray menu"
@@ -54,7 +43,7 @@ for guard in off on; do
     # that one run's reading would count and the other's not.
     read -r width height <<<"$(xdotool getdisplaygeometry)"
     xdotool mousemove $((width - 1)) $((height - 1))
-    about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+    about=$(about_window)
     [ -n "$about" ] || fail "guard $guard: no about window"
     # Placed by the window manager before its places are read.
     xdotool windowactivate --sync "$about"
@@ -69,14 +58,11 @@ for guard in off on; do
 
     wait "$ALARM_SEEN" || fail "guard $guard: no alarm"
     forget "$ALARM_SEEN"
-    late=$(awk -v a="$armed" -v b="$(cat "$WORK/alarm-$guard")" -v i=$INTERVAL 'BEGIN { printf "%.2f", b - a - i }')
-    within "$late" 1.2 || fail "guard $guard: the alarm came $late s off its time"
+    late=$(alarm_off_time "$armed" $INTERVAL "$(cat "$WORK/alarm-$guard")")
+    on_time "$late" || fail "guard $guard: the alarm came $late s off its time"
     echo "ok: guard $guard: the alarm $late s off its time"
 
-    xdotool windowactivate --sync "$(question)" key Return
-    timeout 10 tail --pid="$APP" -f /dev/null || fail "guard $guard: Yes did not end the program"
-    wait "$APP" || fail "guard $guard: the program ended with an error"
-    forget "$APP"
+    answer_yes
 done
 
-/usr/bin/python3 "$HERE/accessible_answers.py" compare "$WORK/answers-off.json" "$WORK/answers-on.json"
+"$PYTHON" "$TESTS/gui/accessible_answers.py" compare "$WORK/answers-off.json" "$WORK/answers-on.json"

@@ -18,48 +18,47 @@ main=$MAIN
 # The tray host comes after the program: the icon must dock all the same.
 start_tray
 find_tray_icon
-green_in_tray() {
-    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$WORK/icon.png"
-    convert "$WORK/icon.png" -alpha off txt:- | grep -c -i '#00FF00' || true
+no_green() {
+    local green
+    read -r _ green <<<"$(dial_colours)"
+    [ "$green" = 0 ]
 }
-hidden() { ! viewable "$main"; }
 
 # Minimising hides the window in the tray; a left click brings it back.
 xdotool windowminimize "$main"
-wait_for hidden || fail "minimise did not hide the window"
+wait_for hidden "$main" || fail "minimise did not hide the window"
 kill -0 "$APP" || fail "the program ended on minimise"
-xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 1
+# shellcheck disable=SC2046
+xdotool mousemove $(icon_centre) click 1
 wait_for viewable "$main" || fail "a left click on the icon did not show the window"
 echo "ok: minimised to the tray and back"
 
 # Four seconds, the delay slider paged to its end (5 s), then the arm box.
 choose_interval "$main" 4
 click "$main" delay_end
-[ "$(green_in_tray)" = 0 ] || fail "tray picture green before arming"
+no_green || fail "tray picture green before arming"
 click "$main" arm
 ARMED=$(now)
-for _ in $(seq 40); do [ "$(green_in_tray)" -gt 20 ] && break; sleep 0.05; done
-[ "$(green_in_tray)" -gt 20 ] || fail "tray picture did not turn green"
+wait_up_to 2 tray_green || fail "tray picture did not turn green"
 echo "ok: armed, tray picture green"
 
-message=$(timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
+message=$(next_message_window)
 SHOWN=$(now)
 [ -n "$message" ] || fail "no message window"
-awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { d = s - a; exit !(d > 2.9 && d < 5.2) }' \
-    || fail "message window after $(awk -v a="$ARMED" -v s="$SHOWN" 'BEGIN { print s - a }') s, not 4"
-xprop -id "$message" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "message window not on top"
+on_time "$(alarm_off_time "$ARMED" 4 "$SHOWN")" 1.1 1.2 || fail "message window after $(since_armed "$SHOWN") s, not 4"
+state_has "$message" _NET_WM_STATE_ABOVE || fail "message window not on top"
 echo "ok: message window at the target, on top"
 
 sleep 11.5 # three rings: at the target, +5 s, +10 s
 xdotool windowactivate --sync "$message"
 xdotool key Return
 OFF=$(now)
-timeout 5 bash -c "while xdotool search --onlyvisible --name '^Будильник\$' >/dev/null; do sleep 0.05; done" \
-    || fail "Выключить did not close the message window"
+wait_up_to 5 no_message_window || fail "Выключить did not close the message window"
+# Past the time of the next two rings.
 sleep 6
 stop_recording
 onsets=$(ring_onsets)
-[ "$(green_in_tray)" = 0 ] || fail "tray picture still green after switching off"
+no_green || fail "tray picture still green after switching off"
 echo "rings at: $(awk -v a="$ARMED" '{ printf "%.2f ", $1 - a }' <<<"$onsets") s after arming"
 count=$(wc -l <<<"$onsets")
 [ "$count" = 3 ] || fail "$count rings heard, not 3"
@@ -69,12 +68,10 @@ echo "ok: three rings five seconds apart, none after Выключить"
 
 # "Справка" in the tray menu hands help.chm to the desktop, which opens it in
 # its CHM viewer, titled with the help's own title.
-xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
-wait_for tray_menu >/dev/null || fail "right click did not open the menu"
-xdotool key Down Down Down Return
-viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Звонибор: справка' | head -n1)
+tray_command Справка
+viewer=$(help_window)
 [ -n "$viewer" ] || fail "Справка did not open the help in a viewer"
-kill "$(xdotool getwindowpid "$viewer")"
+end_help "$viewer"
 echo "ok: Справка opens help.chm"
 
 quit_with_yes

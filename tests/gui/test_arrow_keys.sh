@@ -5,8 +5,7 @@
 # end, and changes no setting. The focus is read as a screen reader reads it.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_tray
 start_accessibility_bus
@@ -14,14 +13,10 @@ start_accessibility_bus
 start_program "$BIN"
 find_tray_icon
 
-# Debian's python, which has pyatspi, whatever python3 comes first on PATH.
-focused() { /usr/bin/python3 "$HERE/focus_reader.py" | sed -n 1p; }
-settings() { echo "$(/usr/bin/python3 "$HERE/focus_reader.py" | sed -n 2p) view $(client_area "$MAIN" | cut -d' ' -f3-)"; }
+focused() { "$PYTHON" "$TESTS/gui/focus_reader.py" | sed -n 1p; }
+settings() { echo "$("$PYTHON" "$TESTS/gui/focus_reader.py" | sed -n 2p) view $(client_area "$MAIN" | cut -d' ' -f3-)"; }
 # A press that ends off a button focuses it without pressing it.
-focus_button() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --window "$1" $(control_at "$2") mousedown 1 mousemove_relative 0 30 mouseup 1
-}
+focus_button() { point_at "$1" "$2" 1 mousedown 1 mousemove_relative 0 30 mouseup 1; }
 
 # The window, the button, and where the focus goes from it by Right or Down,
 # and by Left or Up. The main window's buttons in the action group have the
@@ -63,17 +58,16 @@ run_table main
 
 # The preview of the message: the alarm window, modal.
 click "$main" message_preview
-alarm=$(timeout 10 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
+alarm=$(next_message_window 10)
 [ -n "$alarm" ] || fail "no alarm window"
 run_table alarm
 xdotool key Return
-wait_for test "$(focused)" = "push button: Просмотр: Просмотр" || fail "the focus did not return to >>: $(focused)"
+focus_on() { [ "$(focused)" = "$1" ]; }
+wait_for focus_on "push button: Просмотр: Просмотр" || fail "the focus did not return to >>: $(focused)"
 
 # "О программе" from the tray menu.
-xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
-wait_for tray_menu >/dev/null || fail "no tray menu"
-xdotool key Down Down Down Down Return
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+tray_command "О программе"
+about=$(about_window)
 [ -n "$about" ] || fail "no about window"
 run_table about
 xdotool key Return

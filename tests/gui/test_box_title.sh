@@ -12,12 +12,13 @@ start_program "$BIN"
 wmctrl -i -c "$MAIN"
 wait_for question >/dev/null || fail "closing did not ask"
 box=$(question)
-sleep 0.5
+# Framed, as the window manager frames it.
+program_answered "$box"
 title=$(xdotool getwindowname "$box")
 
 # openbox's title font (rc.xml: family, points, weight) as fontconfig
 # resolves it, at the display's resolution.
-read -r family points weight < <(/usr/bin/python3 - <<'PY'
+read -r family points weight < <("$PYTHON" - <<'PY'
 import xml.etree.ElementTree as et
 ns = {"ob": "http://openbox.org/3.4/rc"}
 font = et.parse("/etc/xdg/openbox/rc.xml").find(".//ob:font[@place='ActiveWindow']", ns)

@@ -9,8 +9,7 @@
 # host is registered, and a host or watcher that comes back gets the icon.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_session_bus
 no_host() { ! panel host-registered; }
@@ -67,10 +66,7 @@ start_panel_watcher
 start_program "$BIN"
 listed() { [ -n "$(panel items)" ]; }
 wait_for listed || fail "the icon did not register with the watcher"
-xdotool windowminimize "$MAIN"
-wait_for iconic "$MAIN" || fail "minimised while no panel shows the icon: not minimised the ordinary way"
-wmctrl -i -a "$MAIN"
-wait_for viewable "$MAIN" || fail "the minimised window did not come back"
+minimise_ordinary "while no panel shows the icon"
 start_host() {
     HOST_LOG=$WORK/host.$1.log
     start_panel_host "$HOST_LOG"
@@ -114,10 +110,7 @@ echo "ok: the menu in order, each item runs its command, No keeps running"
 # and minimising hides again.
 stop "$HOST"
 wait_for no_host || fail "the host stayed registered"
-xdotool windowminimize "$MAIN"
-wait_for iconic "$MAIN" || fail "minimised with no host: not minimised the ordinary way"
-wmctrl -i -a "$MAIN"
-wait_for viewable "$MAIN" || fail "the minimised window did not come back"
+minimise_ordinary "with no host"
 start_host restarted
 wait_for shown_to_host "" || fail "a restarted host did not get the icon"
 xdotool windowminimize "$MAIN"

@@ -20,8 +20,6 @@ frame() {
     IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | cut -d= -f2)"
     echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
-hidden() { ! viewable "$1"; }
-state_has() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
 # The program's windows that a task bar lists.
 taskbar() {
     for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
@@ -42,6 +40,7 @@ echo "ok: frame centred, 200x290, the main window's task-bar entry alone"
 focus_box() {
     local x y
     read -r x y <<<"$(control_at "$1")"
+    [ -n "$y" ] || exit 1 # control_at has told why
     xdotool mousemove --window "$main" "$x" "$y" mousedown 1 mousemove --window "$main" 195 "$y" mouseup 1
 }
 # The arm box's Right reaches "Поверх всех": Space then keeps the window on top.
@@ -49,32 +48,23 @@ focus_box arm
 xdotool key Right space
 wait_for state_has "$main" _NET_WM_STATE_ABOVE || fail "Right from the arm box did not reach Поверх всех"
 # ... whose Left goes back: Space there arms, and the tray picture turns green.
-green_in_tray() {
-    import -window root -crop "${icon_size}x${icon_size}+${icon_x}+${icon_y}" "$WORK/icon.png"
-    [ "$(convert "$WORK/icon.png" -alpha off txt:- | grep -c -i '#00FF00')" -gt 20 ]
-}
 xdotool key space Left space
-wait_for green_in_tray || fail "Left from Поверх всех did not reach the arm box"
+wait_for tray_green || fail "Left from Поверх всех did not reach the arm box"
 state_has "$main" _NET_WM_STATE_ABOVE && fail "Space on Поверх всех did not untick it"
 xdotool key space
-not_green() { ! green_in_tray; }
+not_green() { ! tray_green; }
 wait_for not_green || fail "the arm box did not untick"
 echo "ok: arrow keys move the focus between the boxes in tab order"
 
 # The delay slider, its thumb at the left end: the picture of its right
 # end, where a page moves the thumb.
 read -r end_x end_y <<<"$(control_at delay_end)"
+[ -n "$end_y" ] || exit 1 # control_at has told why
 slider() { import -window root -crop "14x13+$((fx + 1 + end_x - 4))+$((fy + 21 + end_y - 4))" "$WORK/$1.png"; }
-tip_shown() {
-    for w in $(xdotool search --onlyvisible --classname zvonibor); do
-        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-        [ "$HEIGHT" -lt 40 ] && [ "$WIDTH" -gt 40 ] && return 0
-    done
-    return 1
-}
+tip_shown() { tool_tip >/dev/null; }
 # No hint before its first notification: a pointer resting on it shows none.
-# shellcheck disable=SC2046
-xdotool mousemove --window "$main" $(control_at delay_ticks) sleep 1.5
+point_at "$main" delay_ticks
+past_tip_delay "$main"
 tip_shown && fail "the slider has a hint before any change"
 # A click on the ticks' row focuses it and moves nothing; Left at 2 is an end
 # stop, yet it sets the hint.
@@ -94,27 +84,28 @@ echo "ok: the slider's end stop reports, its whole band beside the thumb pages"
 # task bar lists nothing of the program.
 choose_interval "$main" 3
 click "$main" arm
-wait_for green_in_tray || fail "not armed"
+wait_for tray_green || fail "not armed"
 xdotool windowminimize "$main"
 wait_for hidden "$main" || fail "minimise did not hide the window"
 [ -z "$(taskbar)" ] || fail "task bar entries while hidden: $(taskbar)"
-alarm=$(timeout 15 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1)
+alarm=$(next_message_window)
 [ -n "$alarm" ] || fail "no alarm window"
 wait_for state_has "$alarm" _NET_WM_STATE_SKIP_TASKBAR || fail "the alarm window has a task-bar entry"
 [ -z "$(taskbar)" ] || fail "task bar entries while hidden: $(taskbar)"
 echo "ok: one task-bar entry, none while hidden, none for the alarm window"
 
 # Holding the left button on the icon shows nothing yet; the release does.
-# Qt may give the main window a new native window as it shows it again: it is
-# looked up by its title.
-main_shown() { main=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$main" ]; }
-xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) mousedown 1 sleep 1
+# shellcheck disable=SC2046
+xdotool mousemove $(icon_centre) mousedown 1
+program_answered "$alarm"
 main_shown && fail "the press on the icon showed the window"
 xdotool mouseup 1
 wait_for main_shown || fail "the release on the icon did not show the window"
+main=$MAIN
 [ "$(taskbar)" = "$main" ] || fail "task bar entries: $(taskbar)"
 # The right button opens the menu at the release, where the mouse is then.
-xdotool mousedown 3 sleep 1
+xdotool mousedown 3
+program_answered "$alarm"
 tray_menu >/dev/null && fail "the press opened the menu"
 xdotool mousemove_relative 3 0 mouseup 3
 wait_for tray_menu >/dev/null || fail "the release did not open the menu"
@@ -124,7 +115,7 @@ echo "ok: the tray icon acts at the release"
 
 # "О программе": the about window at its size, off the task bar, transient.
 xdotool key Down Down Down Down Return
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор - О программе$' | head -n1)
+about=$(about_window)
 [ -n "$about" ] || fail "no about window"
 [ "$(client_area "$about" | cut -d' ' -f3-)" = "300 100" ] || fail "about window $(client_area "$about")"
 state_has "$about" _NET_WM_STATE_SKIP_TASKBAR || fail "the about window has a task-bar entry"
@@ -133,29 +124,28 @@ echo "ok: about window 300x100, off the task bar, transient"
 
 # While it is open, the other windows' close, minimise and activation change
 # nothing, and it stays above them.
-active() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
-above() {
-    xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done \
-        | awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia > ib) }'
+modal_in_front() {
+    main_shown && [ "$(active_window)" = "$1" ] && stacked_above "$1" "$MAIN" && stacked_above "$1" "$alarm"
 }
-modal_in_front() { main_shown && [ "$(active)" = "$1" ] && above "$1" "$main" && above "$1" "$alarm"; }
 still() {
     local modal=$1
     main_shown || fail "no main window"
+    main=$MAIN
     wmctrl -i -c "$main"
     wmctrl -i -c "$alarm"
     xdotool windowminimize "$main"
-    sleep 1
+    program_answered "$modal"
     [ "$(xdotool search --onlyvisible --name '^Подтверждение$' | grep -vc "^$modal\$")" = 0 ] \
         || fail "closing the main window asked"
     main_shown || fail "the main window was minimised"
     viewable "$alarm" || fail "the alarm window was closed"
-    green_in_tray || fail "the alarm was switched off"
-    xdotool windowactivate "$main"
-    sleep 0.5
+    tray_green || fail "the alarm was switched off"
+    xdotool windowactivate "$MAIN"
+    program_answered "$modal"
     wait_for modal_in_front "$modal" || fail "activating the main window put it above the modal window"
-    read -r mx my _ <<<"$(frame "$main")"
-    xdotool mousemove $((mx + 60)) $((my + 8)) click 1 sleep 0.5
+    read -r mx my _ <<<"$(frame "$MAIN")"
+    xdotool mousemove $((mx + 60)) $((my + 8)) click 1
+    program_answered "$modal"
     wait_for modal_in_front "$modal" || fail "a click on the main window's title put it above the modal window"
 }
 still "$about"
@@ -165,18 +155,16 @@ echo "ok: about window: the others refuse close, minimise and activation; it sta
 
 # The same for a message box: the question on closing the main window.
 main_shown || fail "no main window"
-wmctrl -i -c "$main"
+wmctrl -i -c "$MAIN"
 wait_for question >/dev/null || fail "closing did not ask"
 box=$(question)
 still "$box"
-xdotool key Tab space
-wait_for hidden "$box" || fail "No did not close the question"
+answer_no
 echo "ok: question box: the same"
 
 xdotool windowactivate --sync "$alarm"
 xdotool key Return
 wait_for not_green || fail "Выключить did not switch the alarm off"
 main_shown || fail "no main window"
-MAIN=$main
 quit_with_yes
 echo "ok: ended with code 0"

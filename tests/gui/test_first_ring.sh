@@ -14,7 +14,6 @@ start_tray
 start_sound_server
 
 BOUND=0.6
-ms() { awk -v d="$1" 'BEGIN { printf "%d", d * 1000 }'; }
 
 # $1: the condition, for the report.
 first_ring() {
@@ -32,23 +31,21 @@ first_ring() {
     click "$MAIN" arm
     ARMED=$(now)
     due=$(awk -v a="$ARMED" 'BEGIN { print int(a) + 1 }')
-    wait_for message_window >/dev/null || fail "$1: no message window"
+    wait_for message_window_shown || fail "$1: no message window"
     sleep 1
     hear_rings
     onset=$(head -n1 <<<"$ONSETS")
     [ -n "$onset" ] || fail "$1: no ring heard"
-    echo "$1: shown $(ms "$(awk -v a="$started" -v s="$shown" 'BEGIN { print s - a }')") ms after the start," \
-        "armed $(ms "$(awk -v a="$ARMED" -v s="$shown" 'BEGIN { print a - s }')") ms after it showed," \
-        "$(ms "$(awk -v a="$ARMED" -v d="$due" 'BEGIN { print d - a }')") ms before the alarm fell due;" \
-        "first ring heard $(ms "$(awk -v o="$onset" -v d="$due" 'BEGIN { print o - d }')") ms after it fell due"
+    echo "$1: shown $(ms_since "$started" "$shown") ms after the start," \
+        "armed $(ms_since "$shown" "$ARMED") ms after it showed," \
+        "$(ms_since "$ARMED" "$due") ms before the alarm fell due;" \
+        "first ring heard $(ms_since "$due" "$onset") ms after it fell due"
     awk -v o="$onset" -v d="$due" -v b="$BOUND" 'BEGIN { exit !(o >= d - 0.02 && o <= d + b) }' \
         || fail "$1: the first ring not within $BOUND s of the second it fell due in"
     quit_with_yes
 }
 
 first_ring "no session bus"
-start_session_bus
-start_panel_watcher
-start_panel_host "$WORK/shown.log"
+start_bus_with_panel "$WORK/shown.log"
 first_ring "a session bus with a tray panel"
 echo "ok: the first ring after start-up comes on time"

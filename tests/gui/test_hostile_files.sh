@@ -60,7 +60,7 @@ ring_row() {
         empty) sound=empty ;;
         frozen) sound=sine ;;
         *)
-            /usr/bin/python3 "$TESTS/gui/hanging_fs.py" "$source" "$SINE" "$MOUNT" 2>>"$WORK/fs.log" 3>&- &
+            "$PYTHON" "$TESTS/gui/hanging_fs.py" "$source" "$SINE" "$MOUNT" 2>>"$WORK/fs.log" 3>&- &
             FS=$!
             PIDS+=("$FS")
             wait_for mountpoint -q "$MOUNT" || fail "hanging_fs.py did not mount"

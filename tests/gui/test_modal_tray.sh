@@ -12,27 +12,14 @@
 # at once: its window, shown meanwhile, does not wait.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
-start_session_bus
-start_panel_watcher
-start_panel_host "$WORK/host.log"
+start_bus_with_panel "$WORK/host.log"
 
-hidden() { ! viewable "$1"; }
-# The shown windows so titled, but for the main window.
-titled() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$MAIN" || true; }
-count() { titled "$1" | grep -c . || true; }
-active() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
-# Whether window $1 is stacked above window $2 (or $2 is not mapped).
-above() {
-    xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done \
-        | awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia > ib) }'
-}
-in_front() { [ "$(active)" = "$1" ] && above "$1" "$MAIN"; }
+in_front() { [ "$(active_window)" = "$1" ] && stacked_above "$1" "$MAIN"; }
 question_shown() { [ -n "$(question)" ]; }
 # No exit question but the modal window itself.
-no_other_question() { [ "$(titled '^Подтверждение$' | grep -vx "$MODAL" | grep -c .)" = 0 ]; }
+no_other_question() { [ "$(shown_titled '^Подтверждение$' | grep -vx "$MODAL" | grep -c .)" = 0 ]; }
 # No to the exit question.
 say_no() {
     local box
@@ -59,13 +46,13 @@ open_error() {
     click "$MAIN" sound
     xdotool key ctrl+a type "Нет такого"
     click "$MAIN" preview
-    MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Ошибка$' | head -n1) || true
+    MODAL=$(window_titled_within 10 '^Ошибка$')
 }
 # The alarm window as the message's preview shows it.
 open_preview() {
     xdotool windowactivate --sync "$MAIN"
     click "$MAIN" message_preview
-    MODAL=$(timeout 10 xdotool search --sync --onlyvisible --name '^Будильник$' | head -n1) || true
+    MODAL=$(next_message_window 10)
 }
 # The exit question, asked by the window manager's close of the main window.
 open_question() {
@@ -88,11 +75,12 @@ close_modal() { if [ "$ROW" = question ]; then say_no; else close_window "$MODAL
 still_waiting() {
     local before
     before=$(view_size)
-    xdotool mousemove --window "$MAIN" $((${before%% *} - 11)) 20 click 1 sleep 0.5
+    xdotool mousemove --window "$MAIN" $((${before%% *} - 11)) 20 click 1
+    program_answered "$MODAL"
     [ "$(view_size)" = "$before" ] || miss "a click on the waiting main window changed its view to $(view_size)"
     wait_for in_front "$MODAL" || miss "a click on the main window put it in front of the modal window"
     wmctrl -i -c "$MAIN"
-    sleep 1
+    program_answered "$MODAL"
     no_other_question || { miss "the window manager's close of the waiting main window asked" && say_no; }
     viewable "$MAIN" || miss "the window manager closed the waiting main window"
     viewable "$MODAL" || miss "the modal window went"
@@ -105,7 +93,8 @@ exit_command() {
     asked=$(now)
     panel click "Выход"
     if [ "$ROW" = question ]; then
-        sleep 1
+        panel_answered || miss "the program did not answer the panel"
+        program_answered "$MODAL"
         no_other_question || miss "Выход asked again"
         viewable "$MAIN" || miss "the main window went"
         wait_for in_front "$MODAL" || miss "the question is not in front"
@@ -120,7 +109,7 @@ exit_command() {
     ((took <= 1500)) || miss "Выход asked after $took ms"
     box=$(question)
     wait_for in_front "$box" || miss "the question is not in front"
-    above "$box" "$MODAL" || miss "the question is below the modal window"
+    stacked_above "$box" "$MODAL" || miss "the question is below the modal window"
     say_no
     viewable "$MODAL" || miss "No closed the modal window"
     wait_for in_front "$MODAL" || miss "after No the modal window is not in front"
@@ -150,15 +139,16 @@ about_command() {
     local box about
     panel click "О программе"
     if [ "$ROW" = about ]; then
-        box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор$' | grep -vx "$MAIN" | head -n1) || true
+        wait_for any_titled '^Звонибор$' || true
+        box=$(shown_titled '^Звонибор$' | head -n1)
         [ -n "$box" ] || { miss "no error box for the second about window" && return; }
-        [ "$(count '^Звонибор - О программе$')" = 1 ] || miss "$(count '^Звонибор - О программе$') about windows"
+        [ "$(count_titled '^Звонибор - О программе$')" = 1 ] || miss "$(count_titled '^Звонибор - О программе$') about windows"
         close_window "$box"
     else
         about=$(about_window)
         [ -n "$about" ] || { miss "no about window" && return; }
         wait_for in_front "$about" || miss "the about window is not in front"
-        above "$about" "$MODAL" || miss "the about window is below the modal window"
+        stacked_above "$about" "$MODAL" || miss "the about window is below the modal window"
         close_window "$about"
     fi
     viewable "$MODAL" || miss "the modal window went"
@@ -197,12 +187,7 @@ for ROW in about error preview question; do
     "open_$ROW"
     panel click "Выход"
     if wait_for question_shown; then
-        xdotool windowactivate --sync "$(question)" key Return
-        timeout 10 tail --pid="$APP" -f /dev/null || fail "$NAME: Yes did not end the program"
-        code=0
-        wait "$APP" || code=$?
-        forget "$APP"
-        [ "$code" = 0 ] || fail "$NAME: exit code $code"
+        answer_yes
         echo "ok: $NAME: ended with code 0"
     else
         echo "FAIL: $NAME: Выход did not ask" >&2
@@ -220,8 +205,8 @@ wait_for armed || fail "not armed"
 panel click "О программе"
 about=$(about_window)
 [ -n "$about" ] || fail "no about window"
-timeout 10 xdotool search --sync --onlyvisible --name '^Будильник$' >/dev/null || fail "the alarm did not go off"
-xdotool mousemove --window "$(message_window)" ${CONTROLS[alarm_off]} click 1
+[ -n "$(next_message_window 10)" ] || fail "the alarm did not go off"
+click "$(message_window)" alarm_off
 wait_for no_message_window || fail "Выключить did nothing while the about window is open"
 wait_for disarmed || fail "not disarmed by Выключить"
 viewable "$about" || fail "the about window went"

@@ -10,14 +10,9 @@ start_desktop
 start_tray
 
 start_program "$BIN"
-main=$MAIN
 find_tray_icon
 
 shown() { viewable "$1" && ! iconic "$1"; }
-within_2s() {
-    for _ in $(seq 40); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
 # Each change of the state that the window manager sets shows as a new entry
 # of the spy's log; the value it reads may already be the next one.
 state_changes() { grep -c WM_STATE "$WORK/wm_state.log"; }
@@ -26,7 +21,7 @@ changed_since() { [ "$(state_changes)" -gt "$1" ]; }
 # minimises it on request, and it is shown again within 2 s. Sets WINDOW.
 comes_back() {
     local spy before
-    WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
+    WINDOW=$(window_titled_within 10 "^$1\$")
     [ -n "$WINDOW" ] || fail "$1: not shown"
     xdotool windowactivate --sync "$WINDOW"
     xprop -spy -id "$WINDOW" WM_STATE >"$WORK/wm_state.log" 2>/dev/null &
@@ -36,54 +31,51 @@ comes_back() {
     before=$(state_changes)
     xdotool windowminimize "$WINDOW"
     wait_for changed_since "$before" || fail "$1: the window manager did not minimise it"
-    within_2s shown "$WINDOW" || fail "$1: left minimised"
+    wait_up_to 2 shown "$WINDOW" || fail "$1: left minimised"
     stop "$spy"
 }
-gone() { ! viewable "$WINDOW"; }
+gone() { hidden "$WINDOW"; }
 
 # The alarm window as the message's preview shows it, modally; "Выключить"
 # closes it.
-xdotool windowactivate --sync "$main"
-click "$main" message_preview
+xdotool windowactivate --sync "$MAIN"
+click "$MAIN" message_preview
 comes_back 'Будильник'
 xdotool key Return
 wait_for gone || fail "Выключить did not close the preview"
 echo "ok: the preview of the alarm window"
 
 # The message's input box; Escape cancels it.
-click "$main" message_entry
+click "$MAIN" message_entry
 comes_back 'Будильник'
 xdotool key Escape
 wait_for gone || fail "Escape did not close the input box"
 echo "ok: the input box"
 
 # The about window, from the tray menu; Enter closes it.
-xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 3
-wait_for tray_menu >/dev/null || fail "no tray menu"
-xdotool key Down Down Down Down Return
+tray_command "О программе"
 comes_back 'Звонибор - О программе'
 xdotool key Return
 wait_for gone || fail "Enter did not close the about window"
 echo "ok: the about window"
 
 # The question on closing the main window; No keeps the program.
-wmctrl -i -c "$main"
+wmctrl -i -c "$MAIN"
 comes_back 'Подтверждение'
-xdotool key Tab space
-wait_for gone || fail "No did not close the question"
+answer_no
 echo "ok: the question box"
 
 # The window of a ringing alarm, shown beside the main window.
-choose_interval "$main" 1
-click "$main" arm
+choose_interval "$MAIN" 1
+click "$MAIN" arm
 comes_back 'Будильник'
 alarm=$WINDOW
 echo "ok: the alarm window while it rings"
 
 # The main window's minimise hides it into the tray; the alarm window stays.
-xdotool windowminimize "$main"
-wait_for bash -c "! xwininfo -id $main | grep -q IsViewable" || fail "minimise did not hide the main window"
-sleep 1
+xdotool windowminimize "$MAIN"
+wait_for hidden "$MAIN" || fail "minimise did not hide the main window"
+program_answered "$alarm"
 shown "$alarm" || fail "the main window's minimise took the alarm window along"
 echo "ok: the main window hides into the tray, the alarm window stays"
 
@@ -91,8 +83,8 @@ xdotool windowactivate --sync "$alarm"
 xdotool key Return
 WINDOW=$alarm
 wait_for gone || fail "Выключить did not close the alarm window"
-xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) click 1
-MAIN=$(timeout 10 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
-[ -n "$MAIN" ] || fail "the icon did not bring the main window back"
+# shellcheck disable=SC2046
+xdotool mousemove $(icon_centre) click 1
+wait_for main_shown || fail "the icon did not bring the main window back"
 quit_with_yes
 echo "ok: ended with code 0"

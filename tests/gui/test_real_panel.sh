@@ -12,8 +12,7 @@
 # with the program off it, as an X11 icon.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 NAME=${TRAY_PANEL:-lxqt-panel}
 # How each panel may hold the icon: LXQt's tray only over D-Bus.
 case $NAME in
@@ -95,6 +94,7 @@ clicks_and_menu() {
 
 # The program on the bus of this way (PROGRAM_BUS).
 start_program_on_its_bus() { DBUS_SESSION_BUS_ADDRESS=$PROGRAM_BUS start_program "$BIN"; }
+no_watcher() { ! bus_name_owned org.kde.StatusNotifierWatcher; }
 program_first() {
     start_program_on_its_bus
     started=$(now)
@@ -122,11 +122,11 @@ panel_restarted() {
     arm
     box="$icon_x $icon_y $icon_size"
     stop_real_panel
-    sleep 1
-    xdotool windowminimize "$MAIN"
-    wait_for iconic "$MAIN" || fail "$ORDER: minimised with the panel gone: not the ordinary way"
-    wmctrl -i -a "$MAIN"
-    wait_for viewable "$MAIN" || fail "$ORDER: the minimised window did not come back"
+    # The panel's tray gone from the bus and the display, and the program
+    # told so.
+    wait_for no_watcher || fail "$ORDER: the panel's watcher stayed on the bus"
+    program_answered
+    minimise_ordinary "$ORDER: with the panel gone"
     started=$(now)
     start_real_panel "$NAME"
     icon_shown "$started" "the panel"

@@ -22,7 +22,7 @@ xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "window can
     || fail "not centred: $x,$y"
 echo "ok: title, size, fixed frame, centred"
 
-above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+above() { state_has "$main" _NET_WM_STATE_ABOVE; }
 not_above() { ! above; }
 click "$main" on_top
 wait_for above || fail "not kept on top"
@@ -35,13 +35,8 @@ echo "ok: stay on top in place, same window"
 
 # No notification area here: minimising must leave a way back, so the window
 # is minimised the ordinary way instead of hidden.
-xdotool windowminimize "$main"
-wait_for iconic "$main" || fail "minimise without a tray did not minimise the window"
-wmctrl -i -a "$main"
-wait_for bash -c "xwininfo -id $main | grep -q IsViewable" || fail "the minimised window did not come back"
+minimise_ordinary "without a tray"
 echo "ok: without a tray, minimise is ordinary"
-
-question_gone() { [ -z "$(question)" ]; }
 
 # Alt+F4 asks; Escape and the box's close button do nothing; No keeps the program.
 xdotool windowactivate --sync "$main"
@@ -51,13 +46,11 @@ box=$(question)
 xdotool windowactivate --sync "$box"
 xdotool key Escape
 wmctrl -i -c "$box"
-sleep 0.5
+program_answered "$box"
 [ -n "$(question)" ] || fail "Escape or the box's close button answered the question"
-xdotool windowactivate --sync "$box"
-xdotool key Tab space
-wait_for question_gone || fail "No did not close the question"
+answer_no
 kill -0 "$APP" || fail "No ended the program"
-xwininfo -id "$main" | grep -q IsViewable || fail "No hid the window"
+viewable "$main" || fail "No hid the window"
 echo "ok: Alt+F4 asks, Escape and close ignored, No keeps running"
 
 # The close button's request asks again; Yes, the default, ends with code 0.

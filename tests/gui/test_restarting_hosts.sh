@@ -10,9 +10,8 @@
 # and is the ordinary one otherwise, and an alarm armed before fires on time.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
-. "$HERE/tray_rows.sh"
+. "$(dirname "$0")/../desktop.sh"
+. "$TESTS/gui/tray_rows.sh"
 start_desktop
 registrations() { grep -c '^registered$' "$1" || true; }
 came_back() { [ "$(registrations "$WORK/host.log")" -ge 2 ]; }
@@ -42,8 +41,7 @@ for moment in start showing question; do
     if [ $moment = start ]; then
         kill -USR1 "$HOST"
     elif [ $moment = showing ]; then
-        (until xdotool search --onlyvisible --name '^Звонибор$' >/dev/null 2>&1; do sleep 0.02; done \
-            && kill -USR1 "$HOST") &
+        (wait_up_to 20 main_shown && kill -USR1 "$HOST") &
         PIDS+=("$!")
     fi
     begin_row "a host away for 300 ms from the program's $moment"

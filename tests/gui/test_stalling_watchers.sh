@@ -10,9 +10,8 @@
 # one otherwise, and an alarm armed before fires on time.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
-. "$HERE/tray_rows.sh"
+. "$(dirname "$0")/../desktop.sh"
+. "$TESTS/gui/tray_rows.sh"
 start_desktop
 
 # The measure itself: a program held for a second is seen held that long, and

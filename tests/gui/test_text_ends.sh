@@ -6,16 +6,14 @@
 # program is closed as usual.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_accessibility_bus
 start_program "$BIN"
 
-# Debian's python, which has GTK's and AT-SPI's bindings.
-/usr/bin/python3 "$HERE/text_ends.py" entries >>"$WORK/gtk.log" 2>&1 &
+"$PYTHON" "$TESTS/gui/text_ends.py" entries >>"$WORK/gtk.log" 2>&1 &
 PIDS+=($!)
-/usr/bin/python3 "$HERE/text_ends.py" compare || fail "the answers at the end of a text"
+"$PYTHON" "$TESTS/gui/text_ends.py" compare || fail "the answers at the end of a text"
 
 quit_with_yes
 echo "ok: ended with code 0"

@@ -12,30 +12,19 @@
 # picture's own pixels.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 [ -x "${TRAY_PICTURE:-}" ] || fail "TRAY_PICTURE names no program"
 start_desktop
 
-# Qt may give the main window a new native window as it shows it again: it is
-# looked up by its title.
-main_shown() { MAIN=$(xdotool search --onlyvisible --name '^Звонибор$' | head -n1) && [ -n "$MAIN" ]; }
-hidden() { ! viewable "$MAIN" && ! iconic "$MAIN"; }
 no_icon() { ! tray_icon >/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 menu_open() { tray_menu >/dev/null; }
-icon_centre() { echo $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)); }
 
-minimise_ordinary() {
-    xdotool windowminimize "$MAIN"
-    wait_for iconic "$MAIN" || fail "$1: minimised without a tray: not the ordinary way"
-    wmctrl -i -a "$MAIN"
-    wait_for viewable "$MAIN" || fail "$1: the minimised window did not come back"
-}
 # Minimising hides the window; a left click on the icon brings it back.
 # Between the two, the command that follows $1 runs, if any.
 minimise_into_tray() {
     xdotool windowminimize "$MAIN"
-    wait_for hidden || fail "$1: minimising did not hide the window into the tray"
+    wait_for in_tray || fail "$1: minimising did not hide the window into the tray"
     "${@:2}"
     # shellcheck disable=SC2046
     xdotool mousemove $(icon_centre) click 1
@@ -46,8 +35,7 @@ minimise_into_tray() {
 # the tray's background, which shows right of the icon.
 picture_is() {
     local width height background
-    eval "$(xdotool getwindowgeometry --shell "$icon")"
-    width=$WIDTH height=$HEIGHT
+    read -r _ _ width height <<<"$(window_geometry "$icon")"
     import -window root -crop "${width}x${height}+${icon_x}+${icon_y}" "$WORK/shown.png"
     background=$(import -window root -crop "1x1+$((icon_x + width + 20))+$((icon_y + height / 2))" \
         -format '#%[hex:p{0,0}]' info:)
@@ -60,27 +48,12 @@ expect_picture() {
         "$WORK/expected.png" "$WORK/shown.png" null: 2>&1) of its pixels differ"
 }
 
-# The tool tip: the program's one window wider than high and lower than 40,
-# as "x y".
-tip() {
-    for w in $(xdotool search --onlyvisible --classname zvonibor 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-        [ "$HEIGHT" -lt 40 ] && [ "$WIDTH" -gt 40 ] && { echo "$X $Y"; return 0; }
-    done
-    return 1
-}
-no_tip() { ! tip >/dev/null; }
-# A tip goes by itself 10 s after it showed: one that a leave or a press
-# closes is gone well before.
-within_2s() {
-    for _ in $(seq 40); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
+no_tip() { ! tool_tip >/dev/null; }
 # Shown within 30 px across and 60 px up or down of the pointer at the
 # icon's centre.
 tip_near_icon() {
     local x y cx cy
-    read -r x y <<<"$(tip)" || return 1
+    read -r x y <<<"$(tool_tip)" || return 1
     read -r cx cy <<<"$(icon_centre)"
     [ $(((x - cx) ** 2 <= 900 && (y - cy) ** 2 <= 3600)) = 1 ]
 }
@@ -90,45 +63,45 @@ AWAY='900 100'
 # Hovering shows the tip, leaving hides it, and so does a press (released
 # off the icon, where it does nothing else). With no window of the program
 # shown, as here, no focus moves at the press, which would close Qt's tips
-# by itself.
+# by itself. A tip goes by itself 10 s after it showed: one that a leave or
+# a press closes is gone well before.
 expect_tip() {
     # shellcheck disable=SC2086
     xdotool mousemove $AWAY
     wait_for no_tip || fail "$1: a tool tip is left from before"
     # shellcheck disable=SC2046
     xdotool mousemove $(icon_centre)
-    wait_for tip_near_icon || fail "$1: hovering the icon showed no tool tip near it (tip at: $(tip || true))"
+    wait_for tip_near_icon || fail "$1: hovering the icon showed no tool tip near it (tip at: $(tool_tip || true))"
     # shellcheck disable=SC2086
     xdotool mousemove $AWAY
-    within_2s no_tip || fail "$1: the tool tip stayed after the pointer left"
+    wait_up_to 2 no_tip || fail "$1: the tool tip stayed after the pointer left"
     # shellcheck disable=SC2046
     xdotool mousemove $(icon_centre)
     wait_for tip_near_icon || fail "$1: hovering again showed no tool tip"
     xdotool mousedown 1
-    within_2s no_tip || fail "$1: the tool tip stayed at a press"
+    wait_up_to 2 no_tip || fail "$1: the tool tip stayed at a press"
     # shellcheck disable=SC2086
     xdotool mousemove $AWAY mouseup 1
 }
 expect_no_tip() {
     # shellcheck disable=SC2046,SC2086
-    xdotool mousemove $AWAY sleep 0.2 mousemove $(icon_centre) sleep 1.5
-    tip >/dev/null && fail "$1: an empty hint showed a tool tip"
+    xdotool mousemove $AWAY sleep 0.2 mousemove $(icon_centre)
+    past_tip_delay
+    no_tip || fail "$1: an empty hint showed a tool tip"
     # shellcheck disable=SC2086
     xdotool mousemove $AWAY
 }
 
-# No small window of the program on the screen over a second: a tray that
-# ends leaves the icon waiting, not shown on the root.
+# No small window of the program on the screen once it has answered: a tray
+# that ends leaves the icon waiting, not shown on the root.
 no_stray_icon() {
-    for _ in $(seq 20); do
-        no_icon || fail "$1: the icon stayed on the screen without a tray"
-        sleep 0.05
-    done
+    program_answered
+    no_icon || fail "$1: the icon stayed on the screen without a tray"
 }
 
 # ---- A tray that starts after the program -------------------------------------
 start_program "$BIN"
-sleep 1
+program_answered
 no_icon || fail "an icon shows without a tray"
 minimise_ordinary "before a tray"
 start_tray
@@ -144,7 +117,7 @@ echo "ok: no icon and the ordinary minimise until a tray starts, then the start-
 # released (300: beside the tray, off the icon), and what must follow within a
 # second with the window hidden in the tray.
 xdotool windowminimize "$MAIN"
-wait_for hidden || fail "minimising did not hide the window"
+wait_for in_tray || fail "minimising did not hide the window"
 for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"; do
     read -r button offset follows <<<"$row"
     # shellcheck disable=SC2046
@@ -152,7 +125,7 @@ for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"
         mouseup "$button"
     case $follows in
     nothing)
-        sleep 1
+        program_answered
         ! main_shown || fail "button $button released $offset px right: the window showed"
         ! menu_open || fail "button $button released $offset px right: the menu opened"
         ;;
@@ -164,7 +137,7 @@ for row in "1 300 nothing" "3 300 nothing" "2 0 nothing" "3 3 menu" "1 2 window"
         [ "$menu_x" = $((cx + offset)) ] || fail "menu at x $menu_x, the release at $((cx + offset))"
         [ "$menu_y" -lt "$cy" ] || fail "menu at y $menu_y, below the release at $cy"
         xdotool key Escape
-        wait_for test -z "$(tray_menu)" || fail "Escape did not close the menu"
+        wait_for no_tray_menu || fail "Escape did not close the menu"
         ! main_shown || fail "the right button showed the window"
         ;;
     window)
@@ -178,30 +151,18 @@ done
 # The about window, from the tray menu, with the main window hidden in the
 # tray. Meanwhile a left click shows the main window, and "Выход" from the
 # menu asks at once; No keeps the program.
-about() { xdotool search --onlyvisible --name '^Звонибор - О программе$' 2>/dev/null | head -n1; }
-no_question() { [ -z "$(question)" ]; }
-tray_command() {
-    # shellcheck disable=SC2046
-    xdotool mousemove $(icon_centre) click 3
-    wait_for menu_open || fail "$2: no tray menu"
-    # shellcheck disable=SC2086
-    xdotool key $1 Return
-}
 xdotool windowminimize "$MAIN"
-wait_for hidden || fail "minimising did not hide the window"
-tray_command "Down Down Down Down" "the about window's command"
-wait_for about >/dev/null || fail "the tray menu's О программе showed no about window"
+wait_for in_tray || fail "minimising did not hide the window"
+tray_command "О программе"
+about=$(about_window)
+[ -n "$about" ] || fail "the tray menu's О программе showed no about window"
 # shellcheck disable=SC2046
 xdotool mousemove $(icon_centre) click 1
 wait_for main_shown || fail "with the about window open, a click on the icon did not show the window"
-tray_command "Down Down Down Down Down" "with the about window open"
+tray_command Выход
 wait_for question >/dev/null || fail "with the about window open, Выход from the tray menu did not ask"
-xdotool windowactivate --sync "$(question)"
-xdotool key Tab space
-wait_for no_question || fail "No did not close the question"
-xdotool windowactivate --sync "$(about)"
-xdotool key Return
-wait_for test -z "$(about)" || fail "Enter did not close the about window"
+answer_no
+close_about "$about"
 echo "ok: with a modal window open, the icon shows the window and the menu's Выход asks at once"
 
 # ---- A tray restarted while the program runs --------------------------------
@@ -229,8 +190,8 @@ for row in "TERM 40" "KILL 24" "release 24"; do
     xdotool click 3
     wait_for menu_open || fail "armed: no tray menu"
     xdotool key Escape
-    wait_for test -z "$(tray_menu)" || fail "Escape did not close the menu"
-    sleep 1.5
+    wait_for no_tray_menu || fail "Escape did not close the menu"
+    past_tip_delay
     no_tip || fail "armed: the tool tip came back as the menu closed"
     # shellcheck disable=SC2086
     xdotool mousemove $AWAY
@@ -238,9 +199,11 @@ for row in "TERM 40" "KILL 24" "release 24"; do
         xdotool windowreparent "$icon" "$ROOT"
     else
         kill -"$how" "$TRAYER"
+        # Gone, and the server has done with its windows.
+        wait_for ended "$TRAYER" || fail "the tray did not end at $how"
     fi
     no_stray_icon "the tray let go ($how)"
-    minimise_ordinary "the tray let go ($how)"
+    minimise_ordinary "after the tray let go ($how)"
     stop "$TRAYER"
     start_tray "$height"
     find_tray_icon
@@ -259,7 +222,7 @@ done
 # the server composites them: nothing of a background. It fills the tray's
 # square slot, 30 pixels.
 stop "$TRAYER"
-/usr/bin/python3 "$HERE/argb_tray.py" run 30 "$WORK/argb.log" >>"$WORK/argb_tray.log" 2>&1 &
+"$PYTHON" "$TESTS/gui/argb_tray.py" run 30 "$WORK/argb.log" >>"$WORK/argb_tray.log" 2>&1 &
 ARGB_TRAY=$!
 PIDS+=("$ARGB_TRAY")
 docked_with_alpha() { grep -q '^docked ' "$WORK/argb.log" 2>/dev/null; }
@@ -268,7 +231,7 @@ icon=$(awk '/^docked/ { print $2 }' "$WORK/argb.log")
 xwininfo -id "$icon" | grep -q 'Depth: 32' || fail "the icon did not take the tray's visual: $(xwininfo -id "$icon" | grep Depth)"
 QT_QPA_PLATFORM=offscreen "$TRAY_PICTURE" idle 30 30 transparent "$WORK/expected.raw" || fail "tray_picture failed"
 alpha_picture_is_idle() {
-    /usr/bin/python3 "$HERE/argb_tray.py" shot "$icon" "$WORK/shown.raw" && cmp -s "$WORK/expected.raw" "$WORK/shown.raw"
+    "$PYTHON" "$TESTS/gui/argb_tray.py" shot "$icon" "$WORK/shown.raw" && cmp -s "$WORK/expected.raw" "$WORK/shown.raw"
 }
 wait_for alpha_picture_is_idle || fail "in the tray with alpha the icon is not the idle picture:" \
     "$(cmp -l "$WORK/expected.raw" "$WORK/shown.raw" 2>&1 | wc -l) bytes differ"

@@ -6,19 +6,12 @@
 # hides the window into it. And one icon at a time where both kinds are.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 
 shown_to_host() { grep -q '^shown .*/StatusNotifierItem $' "$WORK/host.log" 2>/dev/null; }
 
-# Minimising before any tray is there keeps the window in reach.
-minimise_ordinary() {
-    xdotool windowminimize "$MAIN"
-    wait_for iconic "$MAIN" || fail "$1: minimised with no tray: not the ordinary way"
-    wmctrl -i -a "$MAIN"
-    wait_for viewable "$MAIN" || fail "$1: the minimised window did not come back"
-}
+listed() { [ -n "$(panel items)" ]; }
 minimise_into_tray() {
     xdotool windowminimize "$MAIN"
     wait_for in_tray || fail "$1: minimising did not hide the window into the tray"
@@ -30,8 +23,11 @@ for order in "nothing x11" "watcher x11" "nothing panel" "watcher panel"; do
     start_session_bus
     [ "$before" = nothing ] || start_panel_watcher
     start_program "$BIN"
-    sleep 1
-    minimise_ordinary "$order"
+    # Minimising before any tray is there keeps the window in reach, once
+    # the program has dealt with what is there.
+    [ "$before" = nothing ] || wait_for listed || fail "$order: the icon did not register with the watcher"
+    program_answered
+    minimise_ordinary "$order: with no tray"
     case $after in
     x11)
         start_tray

@@ -11,22 +11,21 @@ start_tray
 start_program "$BIN"
 find_tray_icon
 xdotool windowminimize "$MAIN"
-hidden() { ! viewable "$MAIN"; }
-wait_for hidden || fail "minimise did not hide the window"
+wait_for hidden "$MAIN" || fail "minimise did not hide the window"
 
 menu_open() { tray_menu >/dev/null; }
 # Presses button $1 on the icon and releases it $2 pixels right of where it
 # was pressed: off the icon, on the empty screen beside the tray.
 press_and_release() {
-    xdotool mousemove $((icon_x + icon_size / 2)) $((icon_y + icon_size / 2)) mousedown "$1" sleep 0.3 \
-        mousemove_relative "$2" 0 sleep 0.3 mouseup "$1"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(icon_centre) mousedown "$1" sleep 0.3 mousemove_relative "$2" 0 sleep 0.3 mouseup "$1"
 }
 
-# Each button, and what it must not bring within a second.
+# Each button, and what it must not bring once the program has answered.
 for row in "1 main_shown" "3 menu_open"; do
     read -r button shows <<<"$row"
     press_and_release "$button" 300
-    sleep 1
+    program_answered
     $shows && fail "button $button released off the icon: $shows"
 done
 echo "ok: a press released off the icon does nothing"

@@ -11,7 +11,7 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 weston --backend=headless-backend.so --xwayland --socket=wl-test --width=1024 --height=768 \
     >"$WORK/weston.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 100); do grep -q 'listening on display' "$WORK/weston.log" && break; sleep 0.05; done
+wait_up_to 5 grep -q 'listening on display' "$WORK/weston.log" || true
 DISPLAY=$(sed -n 's/.*listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log")
 [ -n "$DISPLAY" ] || fail "weston started no XWayland: $(cat "$WORK/weston.log")"
 export DISPLAY WAYLAND_DISPLAY=wl-test
@@ -20,10 +20,10 @@ cd "$(dirname "$BIN")"
 "$BIN" 2>"$WORK/xcb.log" &
 APP=$!
 PIDS+=($APP)
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Звонибор$' | head -n1)
+main=$(window_titled_within 20 '^Звонибор$')
 [ -n "$main" ] || fail "no X window under Wayland: $(cat "$WORK/xcb.log")"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-[ "$WIDTH" = 200 ] && [ "$HEIGHT" = 290 ] || fail "client size ${WIDTH}x$HEIGHT"
+read -r _ _ width height <<<"$(window_geometry "$main")"
+[ "$width" = 200 ] && [ "$height" = 290 ] || fail "client size ${width}x$height"
 kill "$APP"
 echo "ok: XWayland chosen under a Wayland session"
 
@@ -31,8 +31,7 @@ echo "ok: XWayland chosen under a Wayland session"
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$BIN" 2>"$WORK/wayland.log" &
 APP=$!
 PIDS+=($APP)
-for _ in $(seq 200); do grep -q 'set_title("Звонибор")' "$WORK/wayland.log" && break; sleep 0.05; done
-grep -q 'set_title("Звонибор")' "$WORK/wayland.log" || fail "no Wayland toplevel: $(tail -5 "$WORK/wayland.log")"
+wait_for grep -q 'set_title("Звонибор")' "$WORK/wayland.log" || fail "no Wayland toplevel: $(tail -5 "$WORK/wayland.log")"
 kill -0 "$APP" || fail "the program ended on native Wayland"
 [ -z "$(xdotool search --name '^Звонибор$')" ] || fail "QT_QPA_PLATFORM=wayland was overridden"
 echo "ok: the user's choice of native Wayland is kept"

@@ -18,9 +18,8 @@ TICK_MS=450
 [ -x "${PING_PROBE:-}" ] || fail "no ping probe at PING_PROBE"
 
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
-within() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most) }'; }
+at_most() { awk -v d="$1" -v most="$2" 'BEGIN { exit !(d <= most) }'; }
 shown_to() { panel shown "$1" "$APP"; }
-alarm_shown() { [ -n "$(message_window)" ]; }
 
 # The window thread's longest stall since the probe started, in ms.
 start_stall_probe() {
@@ -39,14 +38,14 @@ begin_row() {
     started=$(now)
     start_program "$BIN"
     took=$(seconds_since "$started")
-    within "$took" 3 || miss "the window took $took s to show"
+    at_most "$took" 3 || miss "the window took $took s to show"
     start_stall_probe
     choose_interval "$MAIN" 8
     click "$MAIN" arm
     ARMED=$(now)
     # When the alarm's window shows, noted at once whatever the row does then.
     rm -f "$WORK/alarm"
-    (until alarm_shown; do sleep 0.05; done && now >"$WORK/alarm") &
+    note_alarm_window "$WORK/alarm" 15 &
     ALARM_SEEN=$!
     PIDS+=("$ALARM_SEEN")
 }
@@ -57,7 +56,7 @@ minimise_to() {
     xdotool windowminimize "$MAIN"
     if wait_for "$1" "$MAIN"; then
         took=$(seconds_since "$asked")
-        within "$took" 1 || miss "minimising to $1 took $took s"
+        at_most "$took" 1 || miss "minimising to $1 took $took s"
     else
         miss "minimised, the window is not $1 but $(window_state) after 10 s"
     fi
@@ -73,26 +72,19 @@ window_state() {
 
 end_row() {
     local late='none'
-    wait_for_alarm || miss "no alarm within 15 s of arming"
+    wait "$ALARM_SEEN" || miss "no alarm within 15 s of arming"
+    forget "$ALARM_SEEN"
     if [ -s "$WORK/alarm" ]; then
-        late=$(awk -v a="$ARMED" -v b="$(cat "$WORK/alarm")" 'BEGIN { printf "%.2f", b - a - 8 }')
-        within "${late#-}" 1.2 || miss "the alarm came ${late} s off its time"
+        late=$(alarm_off_time "$ARMED" 8 "$(cat "$WORK/alarm")")
+        on_time "$late" || miss "the alarm came ${late} s off its time"
     fi
     longest_stall
     [ "$STALL_MS" -le "$TICK_MS" ] || miss "the window thread was held ${STALL_MS} ms, longer than a tick"
     [ "$MISSED" = 0 ] || ROWS_MISSED=1
     echo "$([ "$MISSED" = 0 ] && echo ok || echo FAILED): $NAME: longest stall ${STALL_MS} ms" \
         "($ANSWERED of $SENT pings answered), the alarm ${late} s off its time, the row $(seconds_since "$ROW_STARTED") s"
-    stop "$ALARM_SEEN" "$APP"
+    stop "$APP"
     stop_session_bus
-}
-wait_for_alarm() {
-    local until
-    until=$(after "$ARMED" 15)
-    while [ ! -s "$WORK/alarm" ]; do
-        awk -v t="$until" -v n="$(now)" 'BEGIN { exit !(n < t) }' || return 1
-        sleep 0.1
-    done
 }
 
 ROWS_MISSED=0

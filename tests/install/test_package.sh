@@ -229,8 +229,7 @@ kill -0 "$APP" 2>/dev/null || fail "the packaged program ended"
 # The sound preview ">>" loads the player's module from where it was installed.
 click "$MAIN" preview
 sound_module_loaded() { grep -q "$ROOT/usr/$MODULEDIR/zvonibor_sound.so" "/proc/$APP/maps"; }
-for _ in $(seq 100); do sound_module_loaded && break; sleep 0.1; done
-sound_module_loaded || fail "the packaged program did not load its sound module at the preview"
+wait_for sound_module_loaded || fail "the packaged program did not load its sound module at the preview"
 # Sound files are decoded by the helper alone: neither the program nor its
 # module links libsndfile. (libpulse 16.1's own common library needs it, so
 # the loader maps it into the player all the same; nothing calls it there.)
