@@ -682,24 +682,26 @@ past_tip_delay() {
 # object names, and the point in the control (x y from its top left, "mid"
 # its middle). CONTROL_PLACES (written by the build's control_places) tells
 # where the windows place each control, "WINDOW CONTROL X Y WIDTH HEIGHT" a
-# line in the window's client area at scale 1.
+# line in the window's client area at scale 1; Form1.compact is the main
+# window in its compact view.
 declare -A CONTROLS=(
-    [view]='Form1 Button3 mid mid'            # " < ", between the full and the compact view
-    [on_top]='Form1 CheckBox4 10 mid'         # "Поверх всех"
-    [arm]='Form1 CheckBox1 6 mid'             # "Включить звонибор"
-    [interval]='Form1 RadioButton2 10 mid'    # the mode button "Звонибор"
-    [interval_seconds]='Form1 SpinEdit6 9 8'  # its seconds field
-    [sound]='Form1 ComboBox1 29 mid'          # the sound list
-    [preview]='Form1 Button1 mid mid'         # ">>", which plays the sound
-    [message_entry]='Form1 Button2 mid mid'   # "Ввести", the message's input box
-    [message_preview]='Form1 Button4 mid mid' # ">>", which shows the alarm window
+    [view]='Form1 Button3 mid mid'                 # " < ", between the full and the compact view
+    [view_compact]='Form1.compact Button3 mid mid' # " > ", the same in the compact view
+    [on_top]='Form1 CheckBox4 10 mid'              # "Поверх всех"
+    [arm]='Form1 CheckBox1 6 mid'                  # "Включить звонибор"
+    [interval]='Form1 RadioButton2 10 mid'         # the mode button "Звонибор"
+    [interval_seconds]='Form1 SpinEdit6 9 8'       # its seconds field
+    [sound]='Form1 ComboBox1 29 mid'               # the sound list
+    [preview]='Form1 Button1 mid mid'              # ">>", which plays the sound
+    [message_entry]='Form1 Button2 mid mid'        # "Ввести", the message's input box
+    [message_preview]='Form1 Button4 mid mid'      # ">>", which shows the alarm window
     # The delay slider, 180 wide: its right end, where a page leaves the
     # thumb; below the groove, right of the thumb at 2 s; the ticks' row.
     [delay_end]='Form1 TrackBar1 170 4'
     [delay_beside_thumb]='Form1 TrackBar1 140 10'
     [delay_ticks]='Form1 TrackBar1 90 17'
-    [alarm_off]='Form2 Button1 mid mid'       # the alarm window's "Выключить"
-    [about_ok]='Fabout Button1 mid mid'       # the about window's "OK"
+    [alarm_off]='Form2 Button1 mid mid'            # the alarm window's "Выключить"
+    [about_ok]='Fabout Button1 mid mid'            # the about window's "OK"
 )
 # The point of CONTROL in its window's client area at scale $2 (1 unless
 # given), "x y".

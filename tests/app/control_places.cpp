@@ -1,6 +1,7 @@
 // Writes where each named control of the program's windows lies, as the
 // windows place it: "WINDOW CONTROL X Y WIDTH HEIGHT" a line, in the window's
-// client area at scale 1. The scripts that drive the real program click the
+// client area at scale 1; the main window again in its compact view, as
+// "Form1.compact". The scripts that drive the real program click the
 // controls there (tests/desktop.sh).
 #include "actions/Unit2.h"
 #include "app/Startup.h"
@@ -9,7 +10,25 @@
 #include "platform/toolkit/Application.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTextStream>
+
+namespace {
+
+void writePlaces(QTextStream& out, const QWidget* window, const QString& name)
+{
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        // A combo box's list is a window of its own, and what lies outside
+        // the client area is not there to click.
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (control->objectName().isEmpty() || control->window() != window || !window->rect().contains(place))
+            continue;
+        out << name << ' ' << control->objectName() << ' ' << place.x() << ' ' << place.y() << ' '
+            << place.width() << ' ' << place.height() << '\n';
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,17 +42,11 @@ int main(int argc, char** argv)
         return 1;
     QTextStream out(&file);
     const Forms forms;
-    const QWidget* const windows[] = {Form1, Form2, Fabout};
-    for (const QWidget* window : windows) {
-        for (const QWidget* control : window->findChildren<QWidget*>()) {
-            // A combo box's list is a window of its own.
-            if (control->objectName().isEmpty() || control->window() != window)
-                continue;
-            const QPoint at = control->mapTo(window, QPoint(0, 0));
-            out << window->objectName() << ' ' << control->objectName() << ' ' << at.x() << ' ' << at.y()
-                << ' ' << control->width() << ' ' << control->height() << '\n';
-        }
-    }
+    writePlaces(out, Form1, QStringLiteral("Form1"));
+    writePlaces(out, Form2, QStringLiteral("Form2"));
+    writePlaces(out, Fabout, QStringLiteral("Fabout"));
+    Form1->Button3->click();
+    writePlaces(out, Form1, QStringLiteral("Form1.compact"));
     out.flush();
     return out.status() == QTextStream::Ok ? 0 : 1;
 }

@@ -73,9 +73,10 @@ close_modal() { if [ "$ROW" = question ]; then say_no; else close_window "$MODAL
 # A click on the main window's view button changes nothing, its close by the
 # window manager is refused, and the modal window stays in front.
 still_waiting() {
-    local before
+    local before view=view
     before=$(view_size)
-    xdotool mousemove --window "$MAIN" $((${before%% *} - 11)) 20 click 1
+    compact_view && view=view_compact
+    click "$MAIN" "$view"
     program_answered "$MODAL"
     [ "$(view_size)" = "$before" ] || miss "a click on the waiting main window changed its view to $(view_size)"
     wait_for in_front "$MODAL" || miss "a click on the main window put it in front of the modal window"
