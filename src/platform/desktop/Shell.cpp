@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <utility>
 
-// glibc 2.36 (Debian 12): <sys/pidfd.h> lacks __BEGIN_DECLS, so C++ would
-// look for pidfd_open with C++ linkage and not link. The extern "C" can go
-// once every glibc built against declares it so itself.
+// WORKAROUND(glibc 2.36, Debian 12's; unreported): <sys/pidfd.h> lacks
+// __BEGIN_DECLS, so C++ looks for pidfd_open with C++ linkage and does not
+// link. Can go: once every glibc built against declares it so itself.
 extern "C" {
 #include <sys/pidfd.h>
 }

@@ -148,8 +148,9 @@ void setBackground(QWidget* widget, const QColor& colour)
 
 void setHint(QWidget* control, const QString& hint)
 {
-    // Qt would read the tool tip as the description too, but only a set
-    // description sends screen readers a change notice.
+    // WORKAROUND(Qt 6.4.2, unreported): screen readers read a tool tip as
+    // the description, but a changed tool tip sends them no notice; a set
+    // description does. Can go: once a tool tip's change is announced.
     control->setToolTip(hint);
     control->setAccessibleDescription(hint);
 }

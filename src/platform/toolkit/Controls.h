@@ -61,9 +61,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A panel or bevel that holds or separates controls. Screen readers see a
-// panel or a separator: Qt gives a frame the role of a whole window, and a
-// screen reader that takes it for one reviews no further than the frame.
+// A panel or bevel that holds or separates controls, which screen readers
+// see as a panel or a separator.
+// WORKAROUND(Qt 6.4.2, unreported): Qt's bridge gives a QFrame the AT-SPI
+// role of a whole window ("frame"), and a screen reader that takes it for one
+// reviews no further than the frame. Can go: once the bridge maps a frame to
+// a panel.
 class Panel : public QFrame {
     Q_OBJECT
 public:
