@@ -32,16 +32,21 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(get, what, timeout=10):
-    """Polls get() for up to timeout seconds, delivering AT-SPI events meanwhile."""
+def poll(get, timeout):
+    """Polls get() for up to timeout seconds, delivering AT-SPI events
+    meanwhile, until it gives a true value; returns its last."""
     end = time.monotonic() + timeout
     while True:
         while GLib.MainContext.default().iteration(False):
             pass
         value = get()
         if value or time.monotonic() > end:
-            break
+            return value
         time.sleep(0.05)
+
+
+def wait_for(get, what, timeout=10):
+    value = poll(get, timeout)
     if not value:
         fail(what)
     return value
@@ -73,13 +78,16 @@ def has(acc, state):
     return acc.getState().contains(state)
 
 
-def act(acc, action):
+def action_index(acc, action):
     actions = acc.queryAction()
     for i in range(actions.nActions):
         if actions.getName(i) == action:
-            actions.doAction(i)
-            return
+            return i
     fail('"%s" offers no %s' % (acc.name, action))
+
+
+def act(acc, action):
+    acc.queryAction().doAction(action_index(acc, action))
 
 
 def time_fields(window, mode):

@@ -12,9 +12,11 @@ namespace platform {
 // away with a D-Bus error any call whose arguments differ from what the bridge
 // declares, and hands everything else to the bridge. Interfaces the bridge
 // answers on every object, Component and Action, count as declared
-// everywhere. For the systems where Qt speaks AT-SPI; call once the
-// application object exists. ZVONIBOR_ACCESSIBILITY_GUARD=off in the
-// environment leaves the bridge alone, to compare what it answers by itself.
+// everywhere. The guard also holds the program's own rule for the windows
+// that wait for a modal window (setWaitingWindows). For the systems where Qt
+// speaks AT-SPI; call once the application object exists.
+// ZVONIBOR_ACCESSIBILITY_GUARD=off in the environment leaves the bridge's
+// answers alone but for that rule, to compare what it answers by itself.
 void guardAccessibilityBus();
 
 } // namespace platform

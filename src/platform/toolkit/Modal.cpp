@@ -1,5 +1,6 @@
 #include "platform/toolkit/Modal.h"
 
+#include "platform/desktop/AccessibleWaiting.h"
 #include "platform/desktop/WindowManager.h"
 #include "platform/toolkit/Form.h"
 
@@ -55,6 +56,20 @@ bool isWaiting(const QWidget* window)
     return window != currentModal()
         && std::any_of(g_waiting.cbegin(), g_waiting.cend(),
             [window](const auto& list) { return list.contains(window); });
+}
+
+// Tells screen readers which windows wait now: over the accessibility bus
+// their controls take no input either.
+void tellWaiting()
+{
+    QList<QWidget*> windows;
+    for (const auto& list : g_waiting) {
+        for (QWidget* w : list) {
+            if (w && isWaiting(w) && !windows.contains(w))
+                windows << w;
+        }
+    }
+    setWaitingWindows(windows);
 }
 
 // The waiting window that the object is, if it is one.
@@ -180,9 +195,11 @@ void execModal(QWidget* window)
         qApp->installEventFilter(&blocker);
     g_modals << window;
     g_waiting << waiting;
+    tellWaiting();
     const auto restore = qScopeGuard([&] {
         g_modals.removeOne(window);
         g_waiting.removeLast();
+        tellWaiting();
         if (g_modals.isEmpty())
             qApp->removeEventFilter(&blocker);
         if (onTop)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
@@ -85,6 +86,29 @@ QString pathOf(QAccessibleInterface* object)
     return kObjectsPath + QLatin1Char('/') + QString::number(QAccessible::uniqueId(object));
 }
 
+// An object as AT-SPI's events name it: the name of its connection and its
+// path.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
 // The object the bridge serves at a path: the application at "root", any
 // other by its number.
 QAccessibleInterface* accessibleAt(const QString& path)
@@ -103,9 +127,12 @@ QAccessibleInterface* accessibleAt(const QString& path)
 // only once its arguments are the ones the bridge reads.
 class BridgeGuard : public QDBusVirtualObject {
 public:
-    explicit BridgeGuard(const QDBusConnection& bus)
+    // fixesBridge: whether the calls the bridge gets wrong are answered
+    // here; the program's own rule holds either way.
+    BridgeGuard(const QDBusConnection& bus, bool fixesBridge)
         : QDBusVirtualObject(QCoreApplication::instance())
         , bus_(bus)
+        , fixesBridge_(fixesBridge)
     {
     }
 
@@ -121,6 +148,14 @@ public:
         // Our own calls, which Qt delivers in the process itself while this
         // guard answers GetAll.
         if (message.service() == connection.baseService())
+            return bridge_->handleMessage(message, connection);
+        // The program's own rule, whether or not the bridge's faults are seen
+        // to below; it reads no argument, so it may come before their checks.
+        if (QAccessibleInterface* object = accessibleAt(message.path())) {
+            if (const std::optional<QDBusMessage> answer = answerWaiting(message, object))
+                return send(connection, *answer);
+        }
+        if (!fixesBridge_)
             return bridge_->handleMessage(message, connection);
         const auto interfaces = answeredInterfaces(message.path());
         // Without an object at the path the bridge refuses before reading anything.
@@ -279,6 +314,7 @@ private:
     }
 
     QDBusConnection bus_;
+    const bool fixesBridge_;
     mutable QPointer<QDBusVirtualObject> bridge_;
 };
 
@@ -287,6 +323,11 @@ private:
 // its place all the same.
 class ActivationWatch : public QAccessible::ActivationObserver {
 public:
+    explicit ActivationWatch(bool fixesBridge)
+        : fixesBridge_(fixesBridge)
+    {
+    }
+
     void accessibilityActiveChanged(bool active) override
     {
         QDBusConnection bus(kBusName);
@@ -297,8 +338,11 @@ public:
             return;
         if (registered)
             bus.unregisterObject(kObjectsPath);
-        bus.registerVirtualObject(kObjectsPath, new BridgeGuard(bus), QDBusConnection::SubPath);
+        bus.registerVirtualObject(kObjectsPath, new BridgeGuard(bus, fixesBridge_), QDBusConnection::SubPath);
     }
+
+private:
+    const bool fixesBridge_;
 };
 
 } // namespace
@@ -312,11 +356,30 @@ QDBusMessage askBridge(
     return bus.call(asked);
 }
 
+void tellStateChanged(QAccessibleInterface* object, const QString& state, bool on)
+{
+    QDBusConnection bus(kBusName);
+    if (!QAccessible::isActive() || !bus.isConnected())
+        return;
+    [[maybe_unused]] static const bool registered = [] {
+        qDBusRegisterMetaType<ObjectReference>();
+        return true;
+    }();
+    const QString path = pathOf(object);
+    QDBusMessage event = QDBusMessage::createSignal(
+        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event << state << int(on) << 0
+          << QVariant::fromValue(
+                 QDBusVariant(QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(path)})))
+          << QVariant::fromValue(
+                 ObjectReference{bus.baseService(), QDBusObjectPath(kObjectsPath + QLatin1String("/root"))});
+    bus.send(event);
+}
+
 void guardAccessibilityBus()
 {
-    if (qEnvironmentVariable("ZVONIBOR_ACCESSIBILITY_GUARD") == QLatin1String("off"))
-        return;
-    static ActivationWatch watch;
+    static ActivationWatch watch(
+        qEnvironmentVariable("ZVONIBOR_ACCESSIBILITY_GUARD") != QLatin1String("off"));
     QAccessible::installActivationObserver(&watch);
     if (QAccessible::isActive())
         watch.accessibilityActiveChanged(true);

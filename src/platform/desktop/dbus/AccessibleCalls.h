@@ -27,4 +27,17 @@ std::optional<QDBusMessage> answerReading(const QDBusMessage& call, QAccessibleI
 // Changing: texts, values and actions.
 std::optional<QDBusMessage> refuseChange(const QDBusMessage& call, QAccessibleInterface* object);
 
+// The program's own rule, apart from the bridge's faults: the answer to a
+// call that changes or reads the state of a control of a window waiting for
+// a modal window (setWaitingWindows), nothing for any other.
+std::optional<QDBusMessage> answerWaiting(const QDBusMessage& call, QAccessibleInterface* object);
+
+// Whether the call is one by which a user changes a control: an edit of its
+// text but a copy, a value or any other property set, or an action.
+bool isUserChange(const QDBusMessage& call);
+
+// Tells the clients that keep the object's states that one of them is now
+// on or off, by the event the bridge sends for it.
+void tellStateChanged(QAccessibleInterface* object, const QString& state, bool on);
+
 } // namespace platform

@@ -65,18 +65,6 @@ std::optional<QString> badEdit(
     return std::nullopt;
 }
 
-// What the user changes in a control, and so can't while it is disabled:
-// its text, its value or any other property, and its actions.
-bool isChange(const QDBusMessage& call)
-{
-    const QString member = call.member();
-    if (call.interface() == kEditableText)
-        return member != QLatin1String("CopyText");
-    if (call.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
-        return member == QLatin1String("Set");
-    return call.interface() == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("DoAction");
-}
-
 } // namespace
 
 std::optional<QDBusMessage> refuseChange(const QDBusMessage& call, QAccessibleInterface* object)
@@ -85,7 +73,8 @@ std::optional<QDBusMessage> refuseChange(const QDBusMessage& call, QAccessibleIn
         if (const std::optional<QString> bad = badEdit(call.member(), call.arguments(), object))
             return call.createErrorReply(QDBusError::InvalidArgs, *bad);
     }
-    if (isChange(call) && object->state().disabled)
+    // A disabled control takes no change, as it takes no click.
+    if (isUserChange(call) && object->state().disabled)
         return call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("The control is disabled"));
     return std::nullopt;
 }
