@@ -1,6 +1,6 @@
 #include "platform/toolkit/Modal.h"
 
-#include "platform/desktop/AccessibleWaiting.h"
+#include "platform/desktop/AccessibleInput.h"
 #include "platform/desktop/WindowManager.h"
 #include "platform/toolkit/Form.h"
 

@@ -149,10 +149,14 @@ public:
         // guard answers GetAll.
         if (message.service() == connection.baseService())
             return bridge_->handleMessage(message, connection);
-        // The program's own rule, whether or not the bridge's faults are seen
-        // to below; it reads no argument, so it may come before their checks.
+        // The program's own rule holds whether or not the bridge's faults are
+        // seen to; a disabled control's, where they are, once the call's
+        // arguments are known good.
         if (QAccessibleInterface* object = accessibleAt(message.path())) {
-            if (const std::optional<QDBusMessage> answer = answerWaiting(message, object))
+            std::optional<QDBusMessage> answer = answerWaiting(message, object);
+            if (!answer && !fixesBridge_)
+                answer = refuseDisabled(message, object);
+            if (answer)
                 return send(connection, *answer);
         }
         if (!fixesBridge_)
@@ -184,6 +188,8 @@ public:
                 std::optional<QDBusMessage> answer = answerReading(message, object);
                 if (!answer)
                     answer = refuseChange(message, object);
+                if (!answer)
+                    answer = refuseDisabled(message, object);
                 if (answer)
                     return send(connection, *answer);
             }
@@ -278,7 +284,7 @@ private:
             return refuse(message, connection, QDBusError::PropertyReadOnly,
                 QStringLiteral("%1 is read-only").arg(property));
         if (QAccessibleInterface* object = accessibleAt(message.path())) {
-            if (const std::optional<QDBusMessage> refusal = refuseChange(message, object))
+            if (const std::optional<QDBusMessage> refusal = refuseDisabled(message, object))
                 return send(connection, *refusal);
         }
         // The bridge answers some values and takes others without a word: it

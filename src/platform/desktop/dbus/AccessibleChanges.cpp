@@ -73,9 +73,6 @@ std::optional<QDBusMessage> refuseChange(const QDBusMessage& call, QAccessibleIn
         if (const std::optional<QString> bad = badEdit(call.member(), call.arguments(), object))
             return call.createErrorReply(QDBusError::InvalidArgs, *bad);
     }
-    // A disabled control takes no change, as it takes no click.
-    if (isUserChange(call) && object->state().disabled)
-        return call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("The control is disabled"));
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 // Built where the system has no D-Bus: no panels to show the icon over it,
 // and no accessibility bus to guard or to tell of waiting windows.
 #include "platform/desktop/AccessibilityGuard.h"
-#include "platform/desktop/AccessibleWaiting.h"
+#include "platform/desktop/AccessibleInput.h"
 #include "platform/desktop/Environment.h"
 #include "platform/desktop/Tray.h"
 

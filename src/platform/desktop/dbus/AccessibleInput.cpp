@@ -1,4 +1,4 @@
-#include "platform/desktop/AccessibleWaiting.h"
+#include "platform/desktop/AccessibleInput.h"
 
 #include "platform/desktop/dbus/AccessibleCalls.h"
 
@@ -121,6 +121,13 @@ bool isUserChange(const QDBusMessage& call)
     if (interface == QLatin1String("org.a11y.atspi.Value"))
         return member == QLatin1String("SetCurrentValue");
     return interface == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("DoAction");
+}
+
+std::optional<QDBusMessage> refuseDisabled(const QDBusMessage& call, QAccessibleInterface* object)
+{
+    if (isUserChange(call) && object->state().disabled)
+        return call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("The control is disabled"));
+    return std::nullopt;
 }
 
 std::optional<QDBusMessage> answerWaiting(const QDBusMessage& call, QAccessibleInterface* object)
