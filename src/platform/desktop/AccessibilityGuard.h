@@ -1,5 +1,7 @@
 #pragma once
 
+class QObject;
+
 namespace platform {
 
 // Puts a guard where Qt's AT-SPI bridge serves the program's accessible
@@ -18,5 +20,14 @@ namespace platform {
 // ZVONIBOR_ACCESSIBILITY_GUARD=off in the environment leaves the bridge's
 // answers alone but for that rule, to compare what it answers by itself.
 void guardAccessibilityBus();
+
+// WORKAROUND(Qt 6.4.2, unreported): the bridge tells screen readers of a
+// changed name or description with the object in place of the new text, and
+// Orca drops such a notice as bad content: a description that changes on the
+// focused control (the arm box's alarm time) is never heard. These tell it
+// again, with the text, after the bridge. Can go: once the bridge's notice
+// carries the text.
+void tellNameChanged(QObject* object);
+void tellDescriptionChanged(QObject* object);
 
 } // namespace platform

@@ -25,6 +25,9 @@ void setBackground(QWidget* widget, const QColor& colour);
 // Sets a control's hint, its tool tip. Screen readers get it as the control's
 // description and are told when it changes.
 void setHint(QWidget* control, const QString& hint);
+// A name or description for screen readers alone, told them when it changes.
+void setAccessibleName(QWidget* control, const QString& name);
+void setAccessibleDescription(QWidget* control, const QString& description);
 // The hint up to its first "|": what screen readers call a control that has
 // no caption.
 QString shortHint(const QWidget* control);

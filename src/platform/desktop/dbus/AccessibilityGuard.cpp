@@ -362,24 +362,55 @@ QDBusMessage askBridge(
     return bus.call(asked);
 }
 
-void tellStateChanged(QAccessibleInterface* object, const QString& state, bool on)
+namespace {
+
+// An event of an object as the bridge sends them: its kind, two numbers and
+// a value (the object itself when it has none), and the application.
+void tellEvent(QAccessibleInterface* object, const QString& member, const QString& kind, int number,
+    const std::optional<QVariant>& value = std::nullopt)
 {
     QDBusConnection bus(kBusName);
-    if (!QAccessible::isActive() || !bus.isConnected())
+    if (!object || !QAccessible::isActive() || !bus.isConnected())
         return;
     [[maybe_unused]] static const bool registered = [] {
         qDBusRegisterMetaType<ObjectReference>();
         return true;
     }();
     const QString path = pathOf(object);
-    QDBusMessage event = QDBusMessage::createSignal(
-        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-    event << state << int(on) << 0
-          << QVariant::fromValue(
-                 QDBusVariant(QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(path)})))
+    QDBusMessage event
+        = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), member);
+    event << kind << number << 0
+          << QVariant::fromValue(QDBusVariant(value.value_or(
+                 QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(path)}))))
           << QVariant::fromValue(
                  ObjectReference{bus.baseService(), QDBusObjectPath(kObjectsPath + QLatin1String("/root"))});
     bus.send(event);
+}
+
+void tellTextChanged(QObject* object, const QString& kind, QAccessible::Text text)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    if (accessible)
+        tellEvent(accessible, QStringLiteral("PropertyChange"), kind, 0, accessible->text(text));
+}
+
+} // namespace
+
+void tellStateChanged(QAccessibleInterface* object, const QString& state, bool on)
+{
+    tellEvent(object, QStringLiteral("StateChanged"), state, int(on));
+}
+
+void tellNameChanged(QObject* object)
+{
+    tellTextChanged(object, QStringLiteral("accessible-name"), QAccessible::Name);
+}
+
+void tellDescriptionChanged(QObject* object)
+{
+    tellTextChanged(object, QStringLiteral("accessible-description"), QAccessible::Description);
 }
 
 void guardAccessibilityBus()

@@ -16,6 +16,10 @@ Tray* makePanelTray(QMenu*, QObject*)
 
 void guardAccessibilityBus() {}
 
+void tellNameChanged(QObject*) {}
+
+void tellDescriptionChanged(QObject*) {}
+
 void setWaitingWindows(const QList<QWidget*>&) {}
 
 } // namespace platform
