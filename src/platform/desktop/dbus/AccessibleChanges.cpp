@@ -33,9 +33,10 @@ bool isRange(int start, int end, int length)
     return 0 <= start && start <= end && end <= length;
 }
 
-// The bridge takes an edit's positions and lengths as given: a position
-// beyond the text pads it up to there, a length beyond the text given makes
-// a text that long, each costing time and memory as large as the number.
+// WORKAROUND(Qt 6.4.2, unreported): the bridge takes an edit's positions and
+// lengths as given: a position beyond the text pads it up to there, a length
+// beyond the text given makes a text that long, each costing time and memory
+// as large as the number. Can go: once the bridge refuses them itself.
 // What is wrong with the edit's arguments, if anything.
 std::optional<QString> badEdit(
     const QString& member, const QList<QVariant>& arguments, QAccessibleInterface* object)
