@@ -38,6 +38,9 @@ TEST_PACKAGES=(qt6-multimedia-dev xvfb xauth openbox xdotool wmctrl x11-utils im
     xdg-utils kchmviewer weston xwayland qt6-wayland dbus at-spi2-core python3-pyatspi
     clang-format-14 fonts-liberation2 python3-gi python3-xlib lintian appstream man-db fuse3 python3-fusepy
     lxqt-panel xfce4-panel gir1.2-gtk-3.0)
+# Orca, the screen reader that a test hears the program with as a blind
+# user does, speaking through speech-dispatcher and espeak-ng.
+TEST_PACKAGES+=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 
 # Configures and builds one preset of CMakePresets.json; test_preset runs its
 # tests too.

@@ -85,7 +85,7 @@ void TForm1::showArmed(bool armed, const QString& alarmText)
     RxClock1->setShowHint(armed);
     platform::setHint(Panel5, alarmText);
     // The box has no hint; screen readers hear the alarm time with its state.
-    CheckBox1->setAccessibleDescription(alarmText);
+    platform::setAccessibleDescription(CheckBox1, alarmText);
     RxTrayIcon1->setHint(alarmText);
     RxTrayIcon1->showListIcon(armed ? 1 : 0);
 }

@@ -10,9 +10,16 @@
 void openHelp()
 {
     const QString helpFile = QStringLiteral("help.chm");
-    if (!platform::fileExists(helpFile)) {
+    switch (platform::lookUpFile(helpFile)) {
+    case platform::FileLook::Found:
+        platform::shellOpen(QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFile)));
+        break;
+    case platform::FileLook::Missing:
         platform::errorBox(QStringLiteral("Не найден файл справки %1!").arg(helpFile));
-        return;
+        break;
+    case platform::FileLook::NoAnswer:
+        // A file system that does not answer holds neither the window nor
+        // the viewer, which could only wait for it too.
+        break;
     }
-    platform::shellOpen(QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFile)));
 }

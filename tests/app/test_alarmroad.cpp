@@ -383,6 +383,13 @@ void TestAlarmRoad::aboutAndHelp()
     Form1->N7->trigger();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened[0], QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+    // A working directory whose file system does not answer: no box, no viewer.
+    {
+        HungFileSystem hung;
+        Form1->N7->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(boxes.texts().size(), 1);
+    }
 
     // The about window is modal; its link opens the home page; OK closes it.
     bool modal = false;

@@ -21,7 +21,7 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
-from accessible_tree import accessibility_bus, descendants, fail, the, wait_for
+from accessible_tree import accessibility_bus, action_index, descendants, fail, the, wait_for
 
 PROPERTIES = 'org.freedesktop.DBus.Properties'
 EDITABLE = 'org.a11y.atspi.EditableText'
@@ -79,14 +79,6 @@ class Controls:
             return True
         except ProcessLookupError:
             return False
-
-
-def action_index(acc, name):
-    actions = acc.queryAction()
-    for i in range(actions.nActions):
-        if actions.getName(i) == name:
-            return i
-    fail('"%s" offers no %s' % (acc.name, name))
 
 
 def send(bus, acc, interface, member, arguments):

@@ -32,16 +32,21 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(get, what, timeout=10):
-    """Polls get() for up to timeout seconds, delivering AT-SPI events meanwhile."""
+def poll(get, timeout):
+    """Polls get() for up to timeout seconds, delivering AT-SPI events
+    meanwhile, until it gives a true value; returns its last."""
     end = time.monotonic() + timeout
     while True:
         while GLib.MainContext.default().iteration(False):
             pass
         value = get()
         if value or time.monotonic() > end:
-            break
+            return value
         time.sleep(0.05)
+
+
+def wait_for(get, what, timeout=10):
+    value = poll(get, timeout)
     if not value:
         fail(what)
     return value
@@ -73,13 +78,16 @@ def has(acc, state):
     return acc.getState().contains(state)
 
 
-def act(acc, action):
+def action_index(acc, action):
     actions = acc.queryAction()
     for i in range(actions.nActions):
         if actions.getName(i) == action:
-            actions.doAction(i)
-            return
+            return i
     fail('"%s" offers no %s' % (acc.name, action))
+
+
+def act(acc, action):
+    acc.queryAction().doAction(action_index(acc, action))
 
 
 def time_fields(window, mode):
@@ -199,8 +207,13 @@ def arm_for_three_seconds(window, clock):
         fail('the clock is described as "%s"' % clock.description)
     if arm_box.description != indicator.description:
         fail('the arm box is described as "%s"' % arm_box.description)
-    wait_for(lambda: any(ALARM_HINT.match(d) for d in description_changes),
+    wait_for(lambda: any(ALARM_HINT.match(d) for _, d, _ in description_changes),
              'screen readers were not told of the alarm time')
+    # The notice itself carries the text, as Orca reads it for the focused
+    # control.
+    told = [(role, text) for role, _, text in description_changes if isinstance(text, str)]
+    if (pyatspi.ROLE_CHECK_BOX, arm_box.description) not in told:
+        fail('the arm box\'s notice did not carry the alarm time: %s' % told)
     if has(interval['Секунды'], pyatspi.STATE_ENABLED):
         fail('an interval field stays enabled while armed')
     return arm_box, indicator
@@ -319,7 +332,7 @@ def main():
         lambda e: name_changes.append((e.source.getRole(), e.source.name)),
         'object:property-change:accessible-name')
     pyatspi.Registry.registerEventListener(
-        lambda e: description_changes.append(e.source.description),
+        lambda e: description_changes.append((e.source.getRole(), e.source.description, e.any_data)),
         'object:property-change:accessible-description')
     desktop = pyatspi.Registry.getDesktop(0)
     app = wait_for(lambda: next((a for a in desktop if a is not None and a.name == 'zvonibor'), None),

@@ -1,5 +1,6 @@
 #include "platform/toolkit/Controls.h"
 
+#include "platform/desktop/AccessibilityGuard.h"
 #include "platform/toolkit/Accessible.h"
 
 #include <QAbstractItemView>
@@ -148,10 +149,27 @@ void setBackground(QWidget* widget, const QColor& colour)
 
 void setHint(QWidget* control, const QString& hint)
 {
-    // Qt would read the tool tip as the description too, but only a set
-    // description sends screen readers a change notice.
+    // WORKAROUND(Qt 6.4.2, unreported): screen readers read a tool tip as
+    // the description, but a changed tool tip sends them no notice; a set
+    // description does. Can go: once a tool tip's change is announced.
     control->setToolTip(hint);
-    control->setAccessibleDescription(hint);
+    setAccessibleDescription(control, hint);
+}
+
+void setAccessibleName(QWidget* control, const QString& name)
+{
+    if (name == control->accessibleName())
+        return;
+    control->setAccessibleName(name);
+    tellNameChanged(control);
+}
+
+void setAccessibleDescription(QWidget* control, const QString& description)
+{
+    if (description == control->accessibleDescription())
+        return;
+    control->setAccessibleDescription(description);
+    tellDescriptionChanged(control);
 }
 
 QString shortHint(const QWidget* control)
@@ -182,7 +200,7 @@ PushButton::PushButton(const QString& caption, QWidget* parent)
 bool PushButton::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTipChange)
-        setAccessibleName(hasWords(text()) ? QString() : shortHint(this));
+        platform::setAccessibleName(this, hasWords(text()) ? QString() : shortHint(this));
     return QPushButton::event(event);
 }
 
@@ -219,8 +237,8 @@ bool ComboBox::event(QEvent* event)
     // Screen readers know the box by its text; its editor and its list have
     // neither caption nor text of their own.
     if (event->type() == QEvent::ToolTipChange) {
-        lineEdit()->setAccessibleName(shortHint(this));
-        view()->setAccessibleName(shortHint(this));
+        platform::setAccessibleName(lineEdit(), shortHint(this));
+        platform::setAccessibleName(view(), shortHint(this));
     }
     return QComboBox::event(event);
 }

@@ -25,6 +25,9 @@ void setBackground(QWidget* widget, const QColor& colour);
 // Sets a control's hint, its tool tip. Screen readers get it as the control's
 // description and are told when it changes.
 void setHint(QWidget* control, const QString& hint);
+// A name or description for screen readers alone, told them when it changes.
+void setAccessibleName(QWidget* control, const QString& name);
+void setAccessibleDescription(QWidget* control, const QString& description);
 // The hint up to its first "|": what screen readers call a control that has
 // no caption.
 QString shortHint(const QWidget* control);
@@ -61,9 +64,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A panel or bevel that holds or separates controls. Screen readers see a
-// panel or a separator: Qt gives a frame the role of a whole window, and a
-// screen reader that takes it for one reviews no further than the frame.
+// A panel or bevel that holds or separates controls, which screen readers
+// see as a panel or a separator.
+// WORKAROUND(Qt 6.4.2, unreported): Qt's bridge gives a QFrame the AT-SPI
+// role of a whole window ("frame"), and a screen reader that takes it for one
+// reviews no further than the frame. Can go: once the bridge maps a frame to
+// a panel.
 class Panel : public QFrame {
     Q_OBJECT
 public:

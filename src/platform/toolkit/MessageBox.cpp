@@ -63,8 +63,10 @@ int titleBarWidth(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
 }
 
-// Qt widens a box for its title by too little for those title bars, as it
-// shows the box; the extra width leaves the text's lines as they are.
+// WORKAROUND(Qt 6.4.2, unreported): QMessageBox widens itself for its title
+// by too little for those title bars, which then cut the title. The extra
+// width, given as the box shows, leaves the text's lines as they are. Can
+// go: once Qt measures a title in the title bar's own font and buttons.
 class Box : public QMessageBox {
 protected:
     bool event(QEvent* event) override

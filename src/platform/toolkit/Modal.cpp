@@ -1,5 +1,6 @@
 #include "platform/toolkit/Modal.h"
 
+#include "platform/desktop/AccessibleInput.h"
 #include "platform/desktop/WindowManager.h"
 #include "platform/toolkit/Form.h"
 
@@ -57,6 +58,20 @@ bool isWaiting(const QWidget* window)
             [window](const auto& list) { return list.contains(window); });
 }
 
+// Tells screen readers which windows wait now: over the accessibility bus
+// their controls take no input either.
+void tellWaiting()
+{
+    QList<QWidget*> windows;
+    for (const auto& list : g_waiting) {
+        for (QWidget* w : list) {
+            if (w && isWaiting(w) && !windows.contains(w))
+                windows << w;
+        }
+    }
+    setWaitingWindows(windows);
+}
+
 // The waiting window that the object is, if it is one.
 QWidget* waitingWindow(QObject* watched)
 {
@@ -75,7 +90,7 @@ bool inWaitingWindow(QObject* watched)
 // manager's, and any that comes while the window's own close handler waits
 // in a box for an answer.
 //
-// Qt 6.4.2 workarounds, both unreported:
+// WORKAROUND(Qt 6.4.2, unreported), two of them:
 // - QWidget::close() of a top-level widget runs QWindow::close(), whose
 //   QPlatformWindow::close() hands it to
 //   QWindowSystemInterface::handleCloseEvent: the native window gets the
@@ -83,13 +98,13 @@ bool inWaitingWindow(QObject* watched)
 //   Refused there, the tray menu's "Выход" would do nothing while a modal
 //   window is open. The event that QWidgetWindow::closeEvent then sends the
 //   widget is spontaneous only for the window manager's (Qt's private
-//   QWindowPrivate::inClose tells it), so that one is judged. Can go once
+//   QWindowPrivate::inClose tells it), so that one is judged. Can go: once
 //   QWindow::close() sends its window a non-spontaneous event.
 // - While the widget's close handler runs, QWidgetPrivate::handleClose takes
 //   a further close as done without asking the widget, and QWindow::event
 //   then destroys the native window under the widget: such a close is
-//   stopped at the native window. Can go once Qt refuses a close that comes
-//   then.
+//   stopped at the native window. Can go: once Qt refuses a close that
+//   comes then.
 bool refusesClose(QObject* watched, const QEvent* event)
 {
     if (waitingWindow(watched))
@@ -180,9 +195,11 @@ void execModal(QWidget* window)
         qApp->installEventFilter(&blocker);
     g_modals << window;
     g_waiting << waiting;
+    tellWaiting();
     const auto restore = qScopeGuard([&] {
         g_modals.removeOne(window);
         g_waiting.removeLast();
+        tellWaiting();
         if (g_modals.isEmpty())
             qApp->removeEventFilter(&blocker);
         if (onTop)

@@ -145,8 +145,8 @@ bool SpinEdit::event(QEvent* event)
     // The field has no caption: screen readers name it by its hint, and so
     // the editor, which is what takes the focus, and the arrows.
     if (event->type() == QEvent::ToolTipChange) {
-        setAccessibleName(shortHint(this));
-        editor_->setAccessibleName(shortHint(this));
+        platform::setAccessibleName(this, shortHint(this));
+        platform::setAccessibleName(editor_, shortHint(this));
         nameArrows();
     }
     return QWidget::event(event);
@@ -160,8 +160,8 @@ void SpinEdit::nameArrows()
     const auto name = [&](const QString& direction) {
         return field.isEmpty() ? direction : field + QStringLiteral(": ") + direction.toLower();
     };
-    up_->setAccessibleName(name(QStringLiteral("Увеличить")));
-    down_->setAccessibleName(name(QStringLiteral("Уменьшить")));
+    platform::setAccessibleName(up_, name(QStringLiteral("Увеличить")));
+    platform::setAccessibleName(down_, name(QStringLiteral("Уменьшить")));
 }
 
 void SpinEdit::resizeEvent(QResizeEvent*)

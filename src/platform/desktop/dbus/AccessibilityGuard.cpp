@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
@@ -85,6 +86,29 @@ QString pathOf(QAccessibleInterface* object)
     return kObjectsPath + QLatin1Char('/') + QString::number(QAccessible::uniqueId(object));
 }
 
+// An object as AT-SPI's events name it: the name of its connection and its
+// path.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
 // The object the bridge serves at a path: the application at "root", any
 // other by its number.
 QAccessibleInterface* accessibleAt(const QString& path)
@@ -103,9 +127,12 @@ QAccessibleInterface* accessibleAt(const QString& path)
 // only once its arguments are the ones the bridge reads.
 class BridgeGuard : public QDBusVirtualObject {
 public:
-    explicit BridgeGuard(const QDBusConnection& bus)
+    // fixesBridge: whether the calls the bridge gets wrong are answered
+    // here; the program's own rule holds either way.
+    BridgeGuard(const QDBusConnection& bus, bool fixesBridge)
         : QDBusVirtualObject(QCoreApplication::instance())
         , bus_(bus)
+        , fixesBridge_(fixesBridge)
     {
     }
 
@@ -121,6 +148,18 @@ public:
         // Our own calls, which Qt delivers in the process itself while this
         // guard answers GetAll.
         if (message.service() == connection.baseService())
+            return bridge_->handleMessage(message, connection);
+        // The program's own rule holds whether or not the bridge's faults are
+        // seen to; a disabled control's, where they are, once the call's
+        // arguments are known good.
+        if (QAccessibleInterface* object = accessibleAt(message.path())) {
+            std::optional<QDBusMessage> answer = answerWaiting(message, object);
+            if (!answer && !fixesBridge_)
+                answer = refuseDisabled(message, object);
+            if (answer)
+                return send(connection, *answer);
+        }
+        if (!fixesBridge_)
             return bridge_->handleMessage(message, connection);
         const auto interfaces = answeredInterfaces(message.path());
         // Without an object at the path the bridge refuses before reading anything.
@@ -149,6 +188,8 @@ public:
                 std::optional<QDBusMessage> answer = answerReading(message, object);
                 if (!answer)
                     answer = refuseChange(message, object);
+                if (!answer)
+                    answer = refuseDisabled(message, object);
                 if (answer)
                     return send(connection, *answer);
             }
@@ -243,7 +284,7 @@ private:
             return refuse(message, connection, QDBusError::PropertyReadOnly,
                 QStringLiteral("%1 is read-only").arg(property));
         if (QAccessibleInterface* object = accessibleAt(message.path())) {
-            if (const std::optional<QDBusMessage> refusal = refuseChange(message, object))
+            if (const std::optional<QDBusMessage> refusal = refuseDisabled(message, object))
                 return send(connection, *refusal);
         }
         // The bridge answers some values and takes others without a word: it
@@ -279,6 +320,7 @@ private:
     }
 
     QDBusConnection bus_;
+    const bool fixesBridge_;
     mutable QPointer<QDBusVirtualObject> bridge_;
 };
 
@@ -287,6 +329,11 @@ private:
 // its place all the same.
 class ActivationWatch : public QAccessible::ActivationObserver {
 public:
+    explicit ActivationWatch(bool fixesBridge)
+        : fixesBridge_(fixesBridge)
+    {
+    }
+
     void accessibilityActiveChanged(bool active) override
     {
         QDBusConnection bus(kBusName);
@@ -297,8 +344,11 @@ public:
             return;
         if (registered)
             bus.unregisterObject(kObjectsPath);
-        bus.registerVirtualObject(kObjectsPath, new BridgeGuard(bus), QDBusConnection::SubPath);
+        bus.registerVirtualObject(kObjectsPath, new BridgeGuard(bus, fixesBridge_), QDBusConnection::SubPath);
     }
+
+private:
+    const bool fixesBridge_;
 };
 
 } // namespace
@@ -312,11 +362,61 @@ QDBusMessage askBridge(
     return bus.call(asked);
 }
 
+namespace {
+
+// An event of an object as the bridge sends them: its kind, two numbers and
+// a value (the object itself when it has none), and the application.
+void tellEvent(QAccessibleInterface* object, const QString& member, const QString& kind, int number,
+    const std::optional<QVariant>& value = std::nullopt)
+{
+    QDBusConnection bus(kBusName);
+    if (!object || !QAccessible::isActive() || !bus.isConnected())
+        return;
+    [[maybe_unused]] static const bool registered = [] {
+        qDBusRegisterMetaType<ObjectReference>();
+        return true;
+    }();
+    const QString path = pathOf(object);
+    QDBusMessage event
+        = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), member);
+    event << kind << number << 0
+          << QVariant::fromValue(QDBusVariant(value.value_or(
+                 QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(path)}))))
+          << QVariant::fromValue(
+                 ObjectReference{bus.baseService(), QDBusObjectPath(kObjectsPath + QLatin1String("/root"))});
+    bus.send(event);
+}
+
+void tellTextChanged(QObject* object, const QString& kind, QAccessible::Text text)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    if (accessible)
+        tellEvent(accessible, QStringLiteral("PropertyChange"), kind, 0, accessible->text(text));
+}
+
+} // namespace
+
+void tellStateChanged(QAccessibleInterface* object, const QString& state, bool on)
+{
+    tellEvent(object, QStringLiteral("StateChanged"), state, int(on));
+}
+
+void tellNameChanged(QObject* object)
+{
+    tellTextChanged(object, QStringLiteral("accessible-name"), QAccessible::Name);
+}
+
+void tellDescriptionChanged(QObject* object)
+{
+    tellTextChanged(object, QStringLiteral("accessible-description"), QAccessible::Description);
+}
+
 void guardAccessibilityBus()
 {
-    if (qEnvironmentVariable("ZVONIBOR_ACCESSIBILITY_GUARD") == QLatin1String("off"))
-        return;
-    static ActivationWatch watch;
+    static ActivationWatch watch(
+        qEnvironmentVariable("ZVONIBOR_ACCESSIBILITY_GUARD") != QLatin1String("off"));
     QAccessible::installActivationObserver(&watch);
     if (QAccessible::isActive())
         watch.accessibilityActiveChanged(true);

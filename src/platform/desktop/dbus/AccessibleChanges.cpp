@@ -33,9 +33,10 @@ bool isRange(int start, int end, int length)
     return 0 <= start && start <= end && end <= length;
 }
 
-// The bridge takes an edit's positions and lengths as given: a position
-// beyond the text pads it up to there, a length beyond the text given makes
-// a text that long, each costing time and memory as large as the number.
+// WORKAROUND(Qt 6.4.2, unreported): the bridge takes an edit's positions and
+// lengths as given: a position beyond the text pads it up to there, a length
+// beyond the text given makes a text that long, each costing time and memory
+// as large as the number. Can go: once the bridge refuses them itself.
 // What is wrong with the edit's arguments, if anything.
 std::optional<QString> badEdit(
     const QString& member, const QList<QVariant>& arguments, QAccessibleInterface* object)
@@ -65,18 +66,6 @@ std::optional<QString> badEdit(
     return std::nullopt;
 }
 
-// What the user changes in a control, and so can't while it is disabled:
-// its text, its value or any other property, and its actions.
-bool isChange(const QDBusMessage& call)
-{
-    const QString member = call.member();
-    if (call.interface() == kEditableText)
-        return member != QLatin1String("CopyText");
-    if (call.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
-        return member == QLatin1String("Set");
-    return call.interface() == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("DoAction");
-}
-
 } // namespace
 
 std::optional<QDBusMessage> refuseChange(const QDBusMessage& call, QAccessibleInterface* object)
@@ -85,8 +74,6 @@ std::optional<QDBusMessage> refuseChange(const QDBusMessage& call, QAccessibleIn
         if (const std::optional<QString> bad = badEdit(call.member(), call.arguments(), object))
             return call.createErrorReply(QDBusError::InvalidArgs, *bad);
     }
-    if (isChange(call) && object->state().disabled)
-        return call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("The control is disabled"));
     return std::nullopt;
 }
 

@@ -67,8 +67,11 @@ bool within(qint64 value, qint64 first, qint64 last)
     return value >= first && value <= last;
 }
 
+// WORKAROUND(Qt 6.4.2, unreported): the bridge takes every cell it is asked
+// for as there, and a table index or a text offset outside the object ends
+// the program. Can go: once the bridge checks them itself.
 // The table's counts that each method's indices run below, in the order of
-// its arguments: the bridge takes every cell it is asked for as there.
+// its arguments.
 enum class Count { Rows, Columns, Cells, Children };
 
 std::optional<QDBusMessage> answerTable(
@@ -115,9 +118,11 @@ QDBusMessage answerWithBridge(const QDBusMessage& call, const QList<QVariant>& a
         : call.createErrorReply(answer.errorName(), answer.errorMessage());
 }
 
-// A range runs from a start to an end, -1 for the end of the text; the
-// bridge walks every character of it, so one beyond the text is read as
-// the part of it that is there.
+// WORKAROUND(Qt 6.4.2, unreported): the bridge walks every character of a
+// range, also those beyond the text, costing time as large as the range.
+// Can go: once it stops at the text's end.
+// A range runs from a start to an end, -1 for the end of the text; one
+// beyond the text is read as the part of it that is there.
 std::optional<QDBusMessage> clampRange(const QDBusMessage& call, int length)
 {
     QList<QVariant> arguments = call.arguments();
@@ -200,14 +205,14 @@ QList<int> cuts(const QString& text, uint boundary)
 // none follows: the caret stands there after a click or typing, and a
 // screen reader reads the line at the caret.
 //
-// Qt 6.4.2 workaround, unreported: QAccessibleTextInterface::textAtOffset
+// WORKAROUND(Qt 6.4.2, unreported): QAccessibleTextInterface::textAtOffset
 // looks for the end of a word or a sentence at the text's end forever
 // (QTextBoundaryFinder::toNextBoundary gives -1 there, which the loop takes
 // for a place short of the end). What it answers there without hanging is
 // not GTK's either: a range of -1 for the character there, the line before
 // it, anything after it and anything in an empty text, and for the word or
 // sentence before the end the one that ends there, as it tells no start of
-// a word from its end. Can go once Qt answers at the end of a text as GTK
+// a word from its end. Can go: once Qt answers at the end of a text as GTK
 // does.
 std::optional<QDBusMessage> answerAtEnd(const QDBusMessage& call, const QString& text)
 {
@@ -238,8 +243,11 @@ bool inBounds(qint64 from, qint64 size, qint64 boundsFrom, qint64 boundsSize, ui
         && ((clip & 2) ? to <= boundsTo : from < boundsTo);
 }
 
+// WORKAROUND(Qt 6.4.2, unreported): the bridge finds no characters within a
+// rectangle and cannot send the list, so GetBoundedRanges is never answered.
+// Can go: once it answers it.
 // The runs of characters within a rectangle, each character where the
-// bridge places it; the bridge itself finds none and cannot send the list.
+// bridge places it.
 QList<TextRange> boundedRanges(const QDBusMessage& call, QAccessibleTextInterface* text)
 {
     static const bool registered = [] {
@@ -337,10 +345,11 @@ std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleText
     return std::nullopt;
 }
 
-// Qt 6.4.2, unreported: the bridge answers every object's GetAttributes with
-// none, so a value that a control words ("Задержка 3 сек.") reaches screen
-// readers as a bare number or percentage. They read the words from the
-// "valuetext" attribute. Can go when Qt's bridge passes a value's text on.
+// WORKAROUND(Qt 6.4.2, unreported): the bridge answers every object's
+// GetAttributes with none, so a value that a control words ("Задержка 3
+// сек.") reaches screen readers as a bare number or percentage. They read the
+// words from the "valuetext" attribute. Can go: once Qt's bridge passes a
+// value's text on.
 std::optional<QDBusMessage> answerAttributes(const QDBusMessage& call, QAccessibleInterface* object)
 {
     QAccessibleValueInterface* value = object->valueInterface();

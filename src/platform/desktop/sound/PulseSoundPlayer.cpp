@@ -63,14 +63,14 @@ struct EndConnection {
 };
 using Connection = std::unique_ptr<pa_context, EndConnection>;
 
-// libpulse 16.1 (Debian 12's) maps a pool of 64 MiB for each connection and,
-// sharing memory, two of the server's as large; it takes the server's memfd
-// and a ring buffer's two eventfds as it sets up. Under a limit on memory or
-// descriptors such a set-up fails or stalls, and leaves those descriptors
-// open. An alarm's sound needs none of it: without shared memory the samples
-// go through the connection's socket. Shared memory could come back once
-// libpulse closes what a failed set-up took and a pool can be sized for one
-// connection.
+// WORKAROUND(libpulse 16.1, Debian 12's; unreported): libpulse maps a pool
+// of 64 MiB for each connection and, sharing memory, two of the server's as
+// large; it takes the server's memfd and a ring buffer's two eventfds as it
+// sets up. Under a limit on memory or descriptors such a set-up fails or
+// stalls, and leaves those descriptors open. An alarm's sound needs none of
+// it: without shared memory the samples go through the connection's socket.
+// Can go: once libpulse closes what a failed set-up took and a pool can be
+// sized for one connection.
 Connection newConnection(pa_mainloop_api* api)
 {
     pa_proplist* properties = pa_proplist_new();
