@@ -9,8 +9,7 @@
 # bridge's switched off.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_accessibility_bus
 start_panel_watcher
@@ -18,7 +17,7 @@ start_panel_host "$WORK/host.log"
 
 for guard in on off; do
     ZVONIBOR_ACCESSIBILITY_GUARD=$guard start_program "$BIN"
-    /usr/bin/python3 "$HERE/accessible_modal.py" "$MAIN" || fail "guard $guard: calls behind a modal window"
+    "$PYTHON" "$TESTS/gui/accessible_modal.py" "$MAIN" || fail "guard $guard: calls behind a modal window"
     kill -0 "$APP" || fail "guard $guard: the program ended"
     quit_with_yes
     echo "ok: guard $guard: ended with code 0"

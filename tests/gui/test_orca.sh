@@ -8,8 +8,7 @@
 # so that the fired alarm is still heard.
 set -euo pipefail
 BIN=$(realpath "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-. "$HERE/../desktop.sh"
+. "$(dirname "$0")/../desktop.sh"
 start_desktop
 start_accessibility_bus
 start_sound_server
@@ -92,14 +91,8 @@ mark() { MARK=$(wc -l <"$ORCA_LOG"); }
 # Waits up to $2 seconds (10 by default) for Orca to have said, since MARK,
 # something matching the extended regular expression $1 (utterances joined
 # by " | ").
-hear() {
-    local until
-    until=$(after "$(now)" "${2:-10}")
-    while ! said_in_line | grep -qE -- "$1"; do
-        awk -v t="$until" -v n="$(now)" 'BEGIN { exit !(n < t) }' || return 1
-        sleep 0.1
-    done
-}
+hear() { wait_up_to "${2:-10}" said_matching "$1"; }
+said_matching() { said_in_line | grep -qE -- "$1"; }
 
 # Presses the keys $1 ("ctrl+a") for the program, and returns once Orca has
 # seen all of them go by.
