@@ -348,6 +348,12 @@ def read(file, which, ready=None):
 CHANGED = {
     # The bridge gives no object any attributes; the slider's value in words.
     'slider: Accessible.GetAttributes()': ['reply', [{'valuetext': 'Задержка 2 сек.'}]],
+    # The bridge gives a text without attributes runs from each offset to
+    # itself; one run over all of it, which a screen reader speaks: the
+    # interval's seconds, 15, and the sound list's "Alarm 1".
+    **{'%s: Text.%s' % (kind, call % offset): ['reply', [{}, 0, length]]
+       for kind, length in (("spin field's editor", 2), ("combo box's editor", 7))
+       for call in ('GetAttributes(%d,)', 'GetAttributeRun(%d, true)') for offset in range(length)},
 }
 
 
