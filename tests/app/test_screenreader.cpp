@@ -34,6 +34,13 @@ QString nameOf(QWidget* widget)
     return accessible(widget)->text(QAccessible::Name);
 }
 
+// What a screen reader reads of a static text by its text interface.
+QString textOf(QWidget* widget)
+{
+    QAccessibleTextInterface* text = accessible(widget)->textInterface();
+    return text ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
+}
+
 QString descriptionOf(QWidget* widget)
 {
     return accessible(widget)->text(QAccessible::Description);
@@ -67,6 +74,7 @@ private slots:
     void controlNamesAndRoles();
     void everyPartOfEveryWindowNamed();
     void clockReadsShownTime();
+    void clockTextOnScreen();
     void hintsAreDescriptions();
     void spinFieldsAsValues();
     void messageReadAsShown_data();
@@ -199,14 +207,56 @@ void TestScreenReader::clockReadsShownTime()
     QAccessibleInterface* face = accessible(&rx);
     QCOMPARE(face->role(), QAccessible::StaticText);
     QCOMPARE(face->text(QAccessible::Name), faceReading(QStringLiteral("07:05:09")));
+    QCOMPARE(textOf(&rx), faceReading(QStringLiteral("07:05:09")));
 
-    // The same interface reads the time anew at each question.
+    // The same interface reads the time anew at each question, as its name
+    // and as its text.
     program_->clock.advanceMs(1000);
     rx.tick();
     QCOMPARE(face->text(QAccessible::Name), faceReading(QStringLiteral("07:05:10")));
+    QCOMPARE(textOf(&rx), faceReading(QStringLiteral("07:05:10")));
     program_->clock.set(at(0, 8, 0, 0));
     rx.tick();
     QCOMPARE(face->text(QAccessible::Name), faceReading(QStringLiteral("08:00:00")));
+    QCOMPARE(textOf(&rx), faceReading(QStringLiteral("08:00:00")));
+}
+
+// A screen reader that reviews the window finds each character of the
+// clock's text on the screen, within the clock and in reading order, and
+// the text as one run without attributes.
+void TestScreenReader::clockTextOnScreen()
+{
+    // Away from the screen's corner, where the window's places would be the
+    // screen's.
+    Form1->move(150, 100);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    TRxClock* clock = Form1->RxClock1;
+    QAccessibleTextInterface* text = accessible(clock)->textInterface();
+    QVERIFY(text);
+    const QRect onScreen(clock->mapToGlobal(QPoint()), clock->size());
+    int right = onScreen.left();
+    for (int offset = 0; offset < text->characterCount(); ++offset) {
+        const QRect character = text->characterRect(offset);
+        QVERIFY2(onScreen.contains(character) && character.left() >= right && !character.isEmpty(),
+            qPrintable(QStringLiteral("character %1 at %2,%3 %4x%5")
+                           .arg(offset)
+                           .arg(character.x())
+                           .arg(character.y())
+                           .arg(character.width())
+                           .arg(character.height())));
+        right = character.right();
+        QCOMPARE(text->offsetAtPoint(character.center()), offset);
+    }
+    QCOMPARE(text->characterRect(text->characterCount()), QRect());
+    QCOMPARE(text->offsetAtPoint(onScreen.topLeft()), -1);
+
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->attributes(3, &start, &end), QString());
+    QCOMPARE(start, 0);
+    QCOMPARE(end, text->characterCount());
+    QCOMPARE(text->selectionCount(), 0);
 }
 
 void TestScreenReader::hintsAreDescriptions()
@@ -292,6 +342,7 @@ void TestScreenReader::messageReadAsShown()
 
     Form2->Label1->setText(message);
     QCOMPARE(nameOf(Form2->Label1), read);
+    QCOMPARE(textOf(Form2->Label1), read);
 }
 
 void TestScreenReader::armedByActionWhileFieldOutOfRange_data()

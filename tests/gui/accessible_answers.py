@@ -26,10 +26,11 @@ later calls read; EditableText has only such calls.
 
 What varies from run to run is compared by what stays: paths of objects by
 the role and name of the object there, unique bus names by their kind, times
-of day by their shape, places on the screen, and all places in a message
-box, by their size (a point given is taken from the object's own extents in
-that run, and the call is known by what the point is), the application's
-number from the registry by its type."""
+of day and the pieces of the clock's text by their shape, places on the
+screen, and all places in a message box, by their size (a point given is
+taken from the object's own extents in that run, and the call is known by
+what the point is), the application's number from the registry by its
+type."""
 import json
 import os
 import re
@@ -196,32 +197,44 @@ def read_application(program, kind, path):
     program.ask(kind, path, ATSPI + 'Application', 'GetLocale', '(uint32 0,)')
 
 
+def digits_as_nought(piece):
+    """A piece of the clock's text, or the code of a character of it, by its
+    shape: the time it shows differs from run to run."""
+    if isinstance(piece, str):
+        return re.sub(r'\d', '0', piece)
+    return ord(digits_as_nought(chr(piece)))
+
+
 def read_text(program, kind, path, on_screen):
     text = ATSPI + 'Text'
     # Places as x, y, width, height.
     keep = (lambda values: values[2:]) if on_screen else None
+    # The piece of the text that comes first in an answer: the clock's, whose
+    # name is the time it shows, by its shape.
+    clock = TIME_OF_DAY.fullmatch(program.prop(path, 'Accessible', 'Name'))
+    shown = (lambda values: [digits_as_nought(values[0]), *values[1:]]) if clock else None
     for name in ('CharacterCount', 'CaretOffset'):
         program.get(kind, path, 'Text', name)
     for member in ('GetNSelections', 'GetDefaultAttributes', 'GetDefaultAttributeSet'):
         program.ask(kind, path, text, member)
-    program.ask(kind, path, text, 'GetText', '(0, -1)')
+    program.ask(kind, path, text, 'GetText', '(0, -1)', shown)
     count = program.prop(path, 'Text', 'CharacterCount')
     if count == 0:
         return
-    program.ask(kind, path, text, 'GetText', '(0, %d)' % count)
+    program.ask(kind, path, text, 'GetText', '(0, %d)' % count, shown)
     x, y, _, height = program.value(path, ATSPI + 'Component', 'GetExtents', '(uint32 %d,)' % WINDOW)[0]
     if height > 0:
         program.ask(kind, path, text, 'GetOffsetAtPoint', '(%d, %d, uint32 %d)' % (x + 2, y + height // 2, WINDOW),
                     named='(its left edge, uint32 %d)' % WINDOW)
     for offset in range(count):
-        for member in ('GetCharacterAtOffset', 'GetAttributes'):
-            program.ask(kind, path, text, member, '(%d,)' % offset)
+        program.ask(kind, path, text, 'GetCharacterAtOffset', '(%d,)' % offset, shown)
+        program.ask(kind, path, text, 'GetAttributes', '(%d,)' % offset)
         program.ask(kind, path, text, 'GetAttributeRun', '(%d, true)' % offset)
         program.ask(kind, path, text, 'GetAttributeValue', "(%d, 'weight')" % offset)
         program.ask(kind, path, text, 'GetCharacterExtents', '(%d, uint32 %d)' % (offset, WINDOW), keep)
         for boundary in BOUNDARIES:
             for member in ('GetTextAtOffset', 'GetTextAfterOffset', 'GetTextBeforeOffset'):
-                program.ask(kind, path, text, member, '(%d, uint32 %d)' % (offset, boundary))
+                program.ask(kind, path, text, member, '(%d, uint32 %d)' % (offset, boundary), shown)
     program.ask(kind, path, text, 'GetRangeExtents', '(0, %d, uint32 %d)' % (count, WINDOW), keep)
 
 
@@ -348,6 +361,12 @@ def read(file, which, ready=None):
 CHANGED = {
     # The bridge gives no object any attributes; the slider's value in words.
     'slider: Accessible.GetAttributes()': ['reply', [{'valuetext': 'Задержка 2 сек.'}]],
+    # The bridge gives a text without attributes runs from each offset to
+    # itself; one run over all of it, which a screen reader speaks: the
+    # interval's seconds, 15, and the sound list's "Alarm 1".
+    **{'%s: Text.%s' % (kind, call % offset): ['reply', [{}, 0, length]]
+       for kind, length in (("spin field's editor", 2), ("combo box's editor", 7))
+       for call in ('GetAttributes(%d,)', 'GetAttributeRun(%d, true)') for offset in range(length)},
 }
 
 

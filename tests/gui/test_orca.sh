@@ -2,10 +2,11 @@
 # The program as a blind user hears it with Orca, Debian's screen reader,
 # speaking through speech-dispatcher and espeak-ng into a null sink; what it
 # says is read from its debug log. Orca's desktop layout: Insert is the Orca
-# key, KP_7/8/9 read lines, KP_4/5/6 items, KP_Divide clicks the reviewed
-# item, KP_Enter says where the focus is. Each step tells its own fault and
-# the run goes on; where flat review can't arm the alarm, a mouse click does,
-# so that the fired alarm is still heard.
+# key, KP_7/8/9 read lines, KP_4/5/6 items, Insert+KP_5 the reviewed item's
+# object in full, KP_Divide clicks the reviewed item, KP_Enter says where the
+# focus is. Each step tells its own fault and the run goes on; where flat
+# review can't arm the alarm, a mouse click does, so that the fired alarm is
+# still heard.
 set -euo pipefail
 BIN=$(realpath "$1")
 . "$(dirname "$0")/../desktop.sh"
@@ -211,10 +212,22 @@ press Tab
 hear 'Звонибор.*radio button' || miss "Tab did not go back to Звонибор: $(said_in_line)"
 review_lines
 unsaid=''
-for words in {Часы,Минуты,Секунды}': '{увеличить,уменьшить} 'Задержка [2-5] сек\.' Прослушать Просмотр; do
+for words in {Часы,Минуты,Секунды}': '{увеличить,уменьшить} Прослушать Просмотр; do
     grep -qE -- "(^| )$words( |$)" <<<"$REVIEWED" || unsaid+=" \"$words\""
 done
 [ -z "$unsaid" ] || miss "flat review did not say$unsaid; it said: $REVIEWED"
+
+# Flat review reads the slider by its value alone ("slider 66 percent"); the
+# slider in full says what it sets and its value in words.
+NAME=slider
+review_from_top
+if review_to '(^| )slider( |$)'; then
+    orca_key Insert+KP_Begin
+    hear '(^| )Задержка( \| | )slider.*Задержка [2-5] сек\.' 3 \
+        || miss "the slider in full did not say Задержка and its value in words: $(said_in_line)"
+else
+    miss "flat review did not reach the slider: $REVIEWED"
+fi
 
 # Flat review reaches the clock strip's time and both boxes below it, and
 # its click on "Включить звонибор" arms the alarm, heard with its time.

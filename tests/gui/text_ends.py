@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The program's fields answer at the end of their text as GTK's entries do.
+"""The program's fields answer at the end of their text, and with the run of
+attributes at each offset, as GTK's entries do.
 
   text_ends.py entries   shows a GTK 3 window with one Gtk.Entry for each
                          text of TEXTS, until it is ended
@@ -8,13 +9,21 @@
                          fit in it, and the sound list's editor), each
                          holding each text in turn, for the text at, before
                          and after the end of the text, for every boundary
-                         kind; prints the table and ends with code 1 if any
-                         answer of the program's differs from GTK's
+                         kind, and for the run of attributes at each offset
+                         of the text; prints the table and ends with code 1
+                         if any answer of the program's differs from GTK's
 
 The end is offset len, where the caret stands after a click or typing, and
 -1: GTK reads -1 as the end only where its answer there is the one at len,
 and the row is compared with GTK's there; elsewhere the program's answer at
--1 must be its own at len, as Qt reads -1 as the length."""
+-1 must be its own at len, as Qt reads -1 as the length.
+
+A run of attributes is compared by where it starts and ends, which Orca
+speaks a line by, piece by piece: the attributes in it are each toolkit's
+own (GTK's font and direction, none from Qt). A text without attributes is
+one run, from 0 to its length. GTK 3.24 ends that run as many bytes into the
+text as it has characters, short of the end of a text that is not ASCII;
+there the row expects the end of the text, and shows what GTK gave."""
 import sys
 
 import pyatspi
@@ -32,6 +41,10 @@ TEXTS = (
 )
 BOUNDARIES = ('CHAR', 'WORD_START', 'WORD_END', 'SENTENCE_START', 'SENTENCE_END', 'LINE_START', 'LINE_END')
 CALLS = ('GetTextAtOffset', 'GetTextBeforeOffset', 'GetTextAfterOffset')
+# The run at an offset: with the default attributes, without them, and as
+# GetAttributes gives it.
+RUNS = (('GetAttributeRun', 'with defaults', '(%d, true)'), ('GetAttributeRun', 'no defaults', '(%d, false)'),
+        ('GetAttributes', '', '(%d,)'))
 TEXT = 'org.a11y.atspi.Text'
 
 
@@ -83,13 +96,44 @@ def program_fields():
 
 
 def answers(bus, acc, text):
-    """Each call's answer at the end of the text, by (call, boundary, offset)."""
+    """Each call's answer at the end of the text, by (call, boundary,
+    offset), and the range of each run, by (call, defaults, offset)."""
     found = {}
     for member in CALLS:
-        for boundary in range(len(BOUNDARIES)):
+        for boundary in BOUNDARIES:
             for offset in (len(text), -1):
-                found[member, boundary, offset] = call(bus, acc, TEXT, member, '(%d, uint32 %d)' % (offset, boundary))
+                found[member, boundary, offset] = call(
+                    bus, acc, TEXT, member, '(%d, uint32 %d)' % (offset, BOUNDARIES.index(boundary)))
+    for member, defaults, arguments in RUNS:
+        for offset in range(len(text) + 1):
+            kind, answer = call(bus, acc, TEXT, member, arguments % offset)
+            found[member, defaults, offset] = (kind, answer[1:] if kind == 'reply' else answer)
     return found
+
+
+def gtk_run_end(text):
+    """Where GTK 3.24 ends the last run: the offset of the character that the
+    byte as far into the text as it has characters falls in, or its end."""
+    bytes_in = 0
+    for offset, character in enumerate(text):
+        if bytes_in >= len(text):
+            return offset
+        bytes_in += len(character.encode())
+    return len(text)
+
+
+def expected(gtk, program, text, key):
+    """The answer the program must give to the call, and how the table
+    shows it."""
+    member, kind, offset = key
+    answer = gtk[key]
+    at_end = (member, kind, len(text))
+    if kind in BOUNDARIES and offset == -1 and answer != gtk[at_end]:
+        # GTK reads -1 as no end: Qt's own reading holds.
+        return program[at_end], 'as at %d' % len(text)
+    if kind not in BOUNDARIES and answer == ('reply', (0, gtk_run_end(text))) != ('reply', (0, len(text))):
+        return ('reply', (0, len(text))), '%s (GTK: %s)' % ((0, len(text)), answer[1])
+    return answer, str(answer[1])
 
 
 def put(field, text):
@@ -108,20 +152,13 @@ def main():
                 continue
             put(acc, text)
             program = answers(bus, acc, text)
-            for (member, boundary, offset), answer in program.items():
-                expected = gtk[text][member, boundary, offset]
-                at_end = (member, boundary, len(text))
-                if offset == -1 and expected != gtk[text][at_end]:
-                    # GTK reads -1 as no end: Qt's own reading holds.
-                    expected = program[at_end]
-                    shown = 'as at %d' % len(text)
-                else:
-                    shown = str(expected[1])
-                problem = answer != expected
+            for key, answer in program.items():
+                member, kind, offset = key
+                right, shown = expected(gtk[text], program, text, key)
+                problem = answer != right
                 failures += problem
                 print('%-10s %-26r %-20s %-14s %-6d %-34s %s%s' % (
-                    field, text, member, BOUNDARIES[boundary], offset, shown, answer[1],
-                    '  <- FAIL' if problem else ''))
+                    field, text, member, kind, offset, shown, answer[1], '  <- FAIL' if problem else ''))
     if failures:
         fail('%d answers differ from GTK\'s' % failures)
 

@@ -277,6 +277,32 @@ QList<TextRange> boundedRanges(const QDBusMessage& call, QAccessibleTextInterfac
     return ranges;
 }
 
+// A set of attributes as AT-SPI sends them, name to value.
+QVariant attributeSet(const QMap<QString, QString>& attributes)
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return QVariant::fromValue(attributes);
+}
+
+// WORKAROUND(Qt 6.4.2, unreported): QAccessibleLineEdit::attributes gives a
+// field's text, which has no attributes, a run from the offset asked about to
+// itself, and Orca, which speaks a line run by run, says nothing of it: not
+// the "0" of a time field clicked into. Such a text is one run from its start
+// to its end, as GTK's entries answer. Can go: once Qt gives a text without
+// attributes a run of its whole length.
+std::optional<QDBusMessage> answerPlainRun(const QDBusMessage& call, QAccessibleTextInterface* text)
+{
+    int start = 0;
+    int end = 0;
+    if (!text->attributes(call.arguments().at(0).toInt(), &start, &end).isEmpty() || start != end)
+        return std::nullopt;
+    return call.createReply(QVariantList{attributeSet({}), 0, text->characterCount()});
+}
+
 std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleTextInterface* text)
 {
     const QString method = call.member();
@@ -312,8 +338,12 @@ std::optional<QDBusMessage> answerText(const QDBusMessage& call, QAccessibleText
             return refused;
         return answerAtEnd(call, text->text(0, length));
     }
-    if (method == QLatin1String("GetCharacterAtOffset") || method == QLatin1String("GetAttributes")
-        || method == QLatin1String("GetAttributeRun") || method == QLatin1String("GetAttributeValue"))
+    if (method == QLatin1String("GetAttributes") || method == QLatin1String("GetAttributeRun")) {
+        if (auto refused = checkOffset(0, length))
+            return refused;
+        return answerPlainRun(call, text);
+    }
+    if (method == QLatin1String("GetCharacterAtOffset") || method == QLatin1String("GetAttributeValue"))
         return checkOffset(0, length);
     if (method == QLatin1String("GetCharacterExtents")) {
         if (auto refused = checkKind(1, kLastCoordinates))
@@ -358,13 +388,7 @@ std::optional<QDBusMessage> answerAttributes(const QDBusMessage& call, QAccessib
     const QString words = object->text(QAccessible::Value);
     if (words.isEmpty() || words == value->currentValue().toString())
         return std::nullopt;
-    static const bool registered = [] {
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return call.createReply(
-        QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("valuetext"), words}}));
+    return call.createReply(attributeSet({{QStringLiteral("valuetext"), words}}));
 }
 
 } // namespace
