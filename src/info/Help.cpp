@@ -10,10 +10,12 @@
 void openHelp()
 {
     const QString helpFile = QStringLiteral("help.chm");
+    const QUrl help = QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFile));
+    // A flood of clicks looks the file up once, not once a click.
+    if (platform::shellOpening(help))
+        return;
     switch (platform::lookUpFile(helpFile)) {
-    case platform::FileLook::Found:
-        platform::shellOpen(QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFile)));
-        break;
+    case platform::FileLook::Found: platform::shellOpen(help); break;
     case platform::FileLook::Missing:
         platform::errorBox(QStringLiteral("Не найден файл справки %1!").arg(helpFile));
         break;

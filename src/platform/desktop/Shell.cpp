@@ -85,8 +85,13 @@ void shellOpen(const QUrl& target)
 {
     if (g_opener)
         g_opener(target);
-    else if (!g_starting.contains(target))
+    else if (!shellOpening(target))
         launch(target);
+}
+
+bool shellOpening(const QUrl& target)
+{
+    return g_starting.contains(target);
 }
 
 void setShellOpener(std::function<void(const QUrl&)> opener)

@@ -17,6 +17,9 @@ constexpr std::chrono::milliseconds kShellStartBound{3000};
 // as one still open is not shown again: a flood of the same command opens
 // one viewer.
 void shellOpen(const QUrl& target);
+// Whether the target's opening is still starting, so that asking again would
+// open nothing: a caller need not look the target up first.
+bool shellOpening(const QUrl& target);
 
 // Seam for tests: while set, targets go here instead of to the desktop.
 void setShellOpener(std::function<void(const QUrl&)> opener);
