@@ -255,7 +255,11 @@ hear 'Будильник.*Время истекло!!!.*Выключить.*push
     || miss "the fired alarm was not heard with its text and Выключить: $(said_in_line)"
 echo "the alarm was heard $(since_armed "$(now)") s after arming"
 [ -n "$(message_window)" ] || fail "no alarm window"
-press Return
+# Выключить closes the alarm window as Return goes down; the key's release
+# reaches Orca only if the main window is active again by then.
+mark
+xdotool key Return
+wait_for orca_saw "PROCESS ATSPI_KEY_PRESSED_EVENT" 1 || fail "Orca did not see Return"
 wait_for no_message_window || fail "Return on Выключить did not close the alarm window"
 wait_for disarmed || fail "not disarmed by Выключить"
 
